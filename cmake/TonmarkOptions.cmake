@@ -1,0 +1,35 @@
+# Compiler settings shared by every target of the project.
+#
+# Arithmetic is compiled as written: no fast-math, no FMA contraction, and on
+# 32-bit x86 the SSE2 unit instead of x87, so that every build (Linux,
+# Windows, sanitizers, benchmarks) produces the same output samples.
+
+set(TONMARK_WINDOWS OFF)
+if(WIN32)
+  set(TONMARK_WINDOWS ON)
+endif()
+
+add_compile_options(-ffp-contract=off -fno-fast-math)
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86)$")
+  add_compile_options(-msse2 -mfpmath=sse)
+endif()
+
+if(TONMARK_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Warnings are errors for our own code; third-party sources built in the tree
+# (GoogleTest for the Windows build) do not link this target.
+add_library(tonmark_options INTERFACE)
+target_compile_options(tonmark_options INTERFACE -Wall -Wextra -Wpedantic -Werror)
+target_include_directories(tonmark_options INTERFACE ${PROJECT_SOURCE_DIR})
+if(TONMARK_WINDOWS)
+  target_compile_definitions(tonmark_options INTERFACE WIN32_LEAN_AND_MEAN NOMINMAX)
+endif()
+
+# tonmark_library(name SOURCES...) : a static library of one layer.
+function(tonmark_library name)
+  add_library(${name} STATIC ${ARGN})
+  target_link_libraries(${name} PUBLIC tonmark_options)
+endfunction()

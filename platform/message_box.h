@@ -1,0 +1,25 @@
+#pragma once
+// The one way the system shows a message to the user: a modal box with an OK
+// button (MessageBoxA on Windows; standard error elsewhere until a dialog of
+// our own exists).
+//
+// When the environment variable TONMARK_MESSAGE_LOG names a file, each
+// message is appended to it as one line instead: the title, a tab and the
+// text with every line break written as the two characters "\n". No box is
+// shown then, so automation and tests never block on a modal box.
+//
+// A process may also install a sink (the skin tool collects messages and
+// prints them); while a sink is installed it receives every message and
+// nothing else happens.
+
+namespace platform {
+
+enum class MessageIcon { None, Error };
+
+void showMessage(const char* title, const char* text, MessageIcon icon = MessageIcon::None,
+                 void* ownerWindow = nullptr);
+
+using MessageSink = void (*)(void* user, const char* title, const char* text);
+void setMessageSink(MessageSink sink, void* user);
+
+}  // namespace platform

@@ -1,0 +1,15 @@
+#include <windows.h>
+
+#include "platform/message_box.h"
+#include "platform/message_log.h"
+
+namespace platform {
+
+void showMessage(const char* title, const char* text, MessageIcon icon, void* ownerWindow) {
+  if (detail::sinkMessage(title, text)) return;
+  if (detail::logMessage(title, text)) return;
+  UINT flags = MB_OK | (icon == MessageIcon::Error ? MB_ICONERROR : 0);
+  MessageBoxA(static_cast<HWND>(ownerWindow), text ? text : "", title ? title : "", flags);
+}
+
+}  // namespace platform

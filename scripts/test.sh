@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# The test command: installs what is missing, builds every configuration and
+# passes its tests.
+#   1. Linux x86-64 release build, all tests
+#   2. the same under AddressSanitizer and UndefinedBehaviorSanitizer
+#   3. the 32-bit Windows build (mingw-w64), its tests under wine, headless
+#   4. the libFuzzer targets (clang), each run briefly on its corpus
+# Set TONMARK_STAGES to a subset ("release asan win32 fuzz") to run fewer.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+"$root/scripts/install-deps.sh"
+
+jobs=$(nproc)
+stages=${TONMARK_STAGES:-release asan win32 fuzz}
+ctest_args=(--no-tests=error --output-on-failure -j "$jobs")
+
+stage() { echo; echo "=== $* ==="; }
+has_stage() { [[ " $stages " == *" $1 "* ]]; }
+
+if has_stage release; then
+  stage "Linux release build and tests"
+  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
+  cmake --build build/release -j "$jobs"
+  ctest --test-dir build/release "${ctest_args[@]}"
+fi
+
+if has_stage asan; then
+  stage "Linux build under AddressSanitizer and UndefinedBehaviorSanitizer"
+  cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTONMARK_SANITIZE=ON -DTONMARK_BENCH=OFF
+  cmake --build build/asan -j "$jobs"
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir build/asan "${ctest_args[@]}" -LE no-sanitizer
+fi
+
+if has_stage win32; then
+  stage "32-bit Windows build and its tests under wine"
+  cmake -S . -B build/win32 -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" -DTONMARK_BENCH=OFF
+  cmake --build build/win32 -j "$jobs"
+  export WINEPREFIX="$root/build/win32/wineprefix"
+  export WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  unset DISPLAY
+  # wine's helper processes inherit the output pipe of the first program that
+  # starts them; start them here, detached, so the test runner never waits
+  # on them.
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    wineboot -i </dev/null >/dev/null 2>&1 || true
+    wineserver -w
+  fi
+  wineserver -p </dev/null >/dev/null 2>&1
+  wineboot </dev/null >/dev/null 2>&1 || true
+  status=0
+  ctest --test-dir build/win32 "${ctest_args[@]}" || status=$?
+  wineserver -k || true
+  [ "$status" -eq 0 ] || exit "$status"
+fi
+
+if has_stage fuzz; then
+  stage "Fuzz targets (libFuzzer, brief runs on their corpora)"
+  CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTONMARK_FUZZ=ON -DTONMARK_BENCH=OFF
+  cmake --build build/fuzz -j "$jobs"
+  ctest --test-dir build/fuzz "${ctest_args[@]}" -L fuzz
+fi
+
+echo
+echo "All stages passed: $stages"

@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/message_box.h"
+
+namespace {
+
+std::string readAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void setLog(const char* path) {
+#ifdef _WIN32
+  _putenv_s("TONMARK_MESSAGE_LOG", path ? path : "");
+#else
+  if (path) {
+    setenv("TONMARK_MESSAGE_LOG", path, 1);
+  } else {
+    unsetenv("TONMARK_MESSAGE_LOG");
+  }
+#endif
+}
+
+TEST(MessageBox, LogHoldsOneLinePerMessageWithEscapedLineBreaks) {
+  std::string path = testing::TempDir() + "tonmark_messages.log";
+  std::remove(path.c_str());
+  setLog(path.c_str());
+  platform::showMessage("Preset loader", "Default bank error: not an fxp file");
+  platform::showMessage("SKIN SELECTED!", "line one\nline two", platform::MessageIcon::Error);
+  setLog(nullptr);
+  EXPECT_EQ(readAll(path),
+            "Preset loader\tDefault bank error: not an fxp file\n"
+            "SKIN SELECTED!\tline one\\nline two\n");
+  std::remove(path.c_str());
+}
+
+TEST(MessageBox, SinkReceivesMessagesInsteadOfTheLog) {
+  struct Seen {
+    std::string title, text;
+  } seen;
+  platform::setMessageSink(
+      [](void* user, const char* title, const char* text) {
+        auto* s = static_cast<Seen*>(user);
+        s->title = title;
+        s->text = text;
+      },
+      &seen);
+  platform::showMessage("Skin Error", "Missing tag x for object knob");
+  platform::setMessageSink(nullptr, nullptr);
+  EXPECT_EQ(seen.title, "Skin Error");
+  EXPECT_EQ(seen.text, "Missing tag x for object knob");
+}
+
+}  // namespace
