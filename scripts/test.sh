@@ -63,7 +63,7 @@ if has_stage fuzz; then
   CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTONMARK_FUZZ=ON -DTONMARK_BENCH=OFF
   cmake --build build/fuzz -j "$jobs"
-  ctest --test-dir build/fuzz "${ctest_args[@]}" -L fuzz
+  ctest --test-dir build/fuzz --no-tests=ignore --output-on-failure -j "$jobs" -L fuzz
 fi
 
 echo
