@@ -1,0 +1,54 @@
+#pragma once
+// The readable program format: the factory programs' source and what
+// `tonmark-bank` writes for users who edit presets in a text editor.
+//
+//   # a comment runs to the end of the line ('#' or ';')
+//   [Clean]                      one program per section, the name in brackets
+//   Comp.Thresold = 0.8          each of the eleven parameters by name, 0..1
+//   ...
+//   Slot 11 = 0.25               optional: the record's spare slots 11..26
+//
+// Parameter names compare without regard to case. Every program must set all
+// eleven parameters exactly once, so a forgotten line is an error rather
+// than a silent 0. Values are the normalised values the plug-in stores; the
+// writer adds the value as the plug-in displays it in a comment.
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bank {
+
+inline constexpr int kParameterCount = 11;
+inline constexpr int kSlotCount = 27;      // value slots of one program record
+inline constexpr int kProgramCount = 16;   // programs of a bank
+inline constexpr std::size_t kMaxNameLength = 31;
+
+// Parameter names in index order, as the plug-in reports them.
+extern const char* const kParameterNames[kParameterCount];
+
+// Index of a parameter name (case-insensitive), or -1.
+int parameterIndex(std::string_view name);
+
+// The value as the plug-in displays it, with its unit ("-9.0", "ON", "8.50\"").
+std::string displayText(int index, float value);
+
+struct Program {
+  std::string name;                      // at most kMaxNameLength characters
+  std::array<float, kSlotCount> values{};
+};
+
+// Parses the readable format. On failure `error` holds one message of the
+// form "line N: ..." and `out` is left empty.
+bool parsePrograms(std::string_view text, std::vector<Program>& out, std::string& error);
+
+// Writes programs in the readable format; parsePrograms reads back exactly
+// the same names and float values, spare slots included.
+std::string formatPrograms(const std::vector<Program>& programs);
+
+// Shortest decimal text that reads back as exactly `value`.
+std::string formatValue(float value);
+
+}  // namespace bank
