@@ -1,12 +1,26 @@
 #pragma once
 // The amplifier's mono signal chain behind a stereo interface: compressor,
-// tone stage, pre-amplifier, power amplifier, room stage.
+// tone stage, pre-amplifier, power amplifier, room stage, run in place on a
+// 65536-sample mono work buffer.
 //
-// Placeholder interface: the block loop passes the mono sum through until the
-// stages are in. The effect owns one AmpChain as a plain member; nothing here
-// allocates.
+// The effect owns one AmpChain as a plain member; nothing here allocates. It
+// is ready at construction as if the host had called setSampleRate(44100)
+// and resume() with every stored value 0.
+//
+// Threads: process runs on the audio thread. setParameter may come from any
+// thread at any time: the compressor publishes whole coefficient sets and
+// gain tables lock-free (see Compressor), every other change is posted to the
+// audio thread and applied at the start of the next block, so a change made
+// between blocks acts exactly as if it ran at once. setSampleRate and resume
+// come while the effect is suspended.
 
+#include <atomic>
 #include <cstdint>
+
+#include "dsp/biquad.h"
+#include "dsp/compressor.h"
+#include "dsp/room_stage.h"
+#include "dsp/saturation.h"
 
 namespace dsp {
 
@@ -28,44 +42,71 @@ enum ParamIndex : int32_t {
 
 class AmpChain {
  public:
-  AmpChain() = default;
+  static constexpr int32_t kWorkBufferLength = 65536;
 
-  // Rate-dependent values of every stage (called while the effect is
-  // suspended; resume follows).
-  void setSampleRate(float sampleRate) { sampleRate_ = sampleRate; }
+  AmpChain();
+
+  // Rate-dependent values of every stage except the compressor's time
+  // constants and the room stage, which the following resume refreshes.
+  void setSampleRate(float sampleRate);
 
   // The DSP part of the host's resume: storedValues are the eleven stored
   // parameter values. The effect re-applies its current program afterwards.
-  void resume(const float* storedValues) { (void)storedValues; }
+  void resume(const float* storedValues);
 
   // The DSP action of setParameter(index, value); storedValues already hold
-  // the new value.
-  void setParameter(int32_t index, float value, const float* storedValues) {
-    (void)index;
-    (void)value;
-    (void)storedValues;
-  }
+  // the new value. Indices outside 0..10 change nothing.
+  void setParameter(int32_t index, float value, const float* storedValues);
 
   // One block: the two inputs are summed to mono, processed, and written to
   // both outputs (accumulate = false) or added to them (accumulate = true).
+  // Inputs may be the outputs. Blocks longer than the work buffer run in
+  // pieces with the same result.
   void process(const float* const* inputs, float* const* outputs, int32_t sampleFrames,
-               bool accumulate) {
-    for (int32_t i = 0; i < sampleFrames; ++i) {
-      float y = (inputs[0][i] + inputs[1][i]) * 0.5f;
-      if (accumulate) {
-        outputs[0][i] += y;
-        outputs[1][i] += y;
-      } else {
-        outputs[0][i] = y;
-        outputs[1][i] = y;
-      }
-    }
-  }
+               bool accumulate);
 
-  float sampleRate() const { return sampleRate_; }
+  float sampleRate() const { return sampleRate_.load(std::memory_order_relaxed); }
+
+  // For tests and tools. Call only when no block runs.
+  Compressor& compressor() { return compressor_; }
+  const PreampStage& preamp() const { return preamp_; }
+  const PowerampStage& poweramp() const { return poweramp_; }
+  const RoomStage& room() const { return room_; }
+  const BiquadDF1& presenceFilter() const { return presenceFilter_; }
+  const BiquadDF1& toneFilter() const { return toneFilter_; }
+  float presenceCurrent() const { return presenceCurrent_; }
+  float toneCurrent() const { return toneCurrent_; }
 
  private:
-  float sampleRate_ = 44100.0f;
+  void applyPending();
+  void processPiece(const float* in0, const float* in1, float* out0, float* out1, int32_t n,
+                    bool accumulate);
+  void toneStage(int32_t n);
+
+  std::atomic<float> sampleRate_{44100.0f};
+  float workBuffer_[kWorkBufferLength];
+
+  Compressor compressor_;
+
+  // Tone stage.
+  float presenceCurrent_ = 0.5f;
+  float presenceTarget_ = 0.5f;
+  float toneCurrent_ = 0.5f;
+  float toneTarget_ = 0.5f;
+  float toneSmoothing_ = 0.0f;
+  BiquadDF1 presenceFilter_;
+  BiquadDF1 toneFilter_;
+  int32_t tonePeriod_ = 88;
+  int32_t toneCountdown_ = 1;
+
+  PreampStage preamp_;
+  PowerampStage poweramp_;
+  RoomStage room_;
+
+  // Changes posted to the audio thread: the newest values and one bit per
+  // parameter index that has changed since the last block.
+  std::atomic<float> posted_[kNumParams] = {};
+  std::atomic<uint32_t> pending_{0};
 };
 
 }  // namespace dsp

@@ -1,0 +1,151 @@
+#include "dsp/amp_chain.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "dsp/denormals.h"
+
+namespace dsp {
+
+namespace {
+
+// Mono samples that are not numbers, infinite, or beyond about 300 dB above
+// full scale are taken as silence: no stage can overflow below this bound,
+// and one bad sample cannot leave a filter state at infinity or NaN.
+constexpr float kLargestInput = 1e15f;
+
+constexpr uint32_t bit(int32_t index) { return 1u << index; }
+
+}  // namespace
+
+AmpChain::AmpChain() {
+  std::fill(workBuffer_, workBuffer_ + kWorkBufferLength, 0.0f);
+  setSampleRate(44100.0f);
+  const float zeros[kNumParams] = {};
+  resume(zeros);
+}
+
+void AmpChain::setSampleRate(float sampleRate) {
+  applyPending();
+  sampleRate_.store(sampleRate, std::memory_order_relaxed);
+  toneSmoothing_ = static_cast<float>(std::pow(0.001, 1.0 / sampleRate));
+  tonePeriod_ = std::max(1, static_cast<int32_t>(sampleRate / 500.0));
+  preamp_.prepare(sampleRate);
+  poweramp_.prepare(sampleRate);
+}
+
+void AmpChain::resume(const float* storedValues) {
+  applyPending();
+  for (int32_t index : {kPresence, kTone, kSize, kColor}) {
+    posted_[index].store(storedValues[index], std::memory_order_relaxed);
+  }
+  room_.updateTargets(storedValues[kSize], storedValues[kColor], sampleRate());
+  room_.reset();
+  presenceCurrent_ = presenceTarget_ = storedValues[kPresence];
+  toneCurrent_ = toneTarget_ = storedValues[kTone];
+  toneCountdown_ = 1;
+}
+
+void AmpChain::setParameter(int32_t index, float value, const float* storedValues) {
+  switch (index) {
+    case kCompThreshold:
+      compressor_.setThreshold(value);
+      return;
+    case kCompRatio:
+      compressor_.setRatio(value);
+      return;
+    case kCompGain:
+      compressor_.setMakeupGain(value);
+      return;
+    case kCompAttack:
+      compressor_.setAttack(value, sampleRate());
+      return;
+    case kCompRelease:
+      compressor_.setRelease(value, sampleRate());
+      return;
+    case kSize:
+    case kColor:
+      posted_[kSize].store(storedValues[kSize], std::memory_order_relaxed);
+      posted_[kColor].store(storedValues[kColor], std::memory_order_relaxed);
+      posted_[index].store(value, std::memory_order_relaxed);
+      pending_.fetch_or(bit(kSize), std::memory_order_release);
+      return;
+    case kPresence:
+    case kTone:
+    case kDistort:
+    case kBoost:
+      posted_[index].store(value, std::memory_order_relaxed);
+      pending_.fetch_or(bit(index), std::memory_order_release);
+      return;
+    default:
+      return;
+  }
+}
+
+void AmpChain::applyPending() {
+  uint32_t changed = pending_.exchange(0, std::memory_order_acquire);
+  if (changed == 0) return;
+  auto posted = [this](int32_t index) { return posted_[index].load(std::memory_order_relaxed); };
+  if (changed & bit(kPresence)) presenceTarget_ = posted(kPresence);
+  if (changed & bit(kTone)) toneTarget_ = posted(kTone);
+  if (changed & bit(kDistort)) preamp_.setDistort(posted(kDistort));
+  if (changed & bit(kBoost)) preamp_.setBoost(posted(kBoost));
+  if (changed & bit(kSize)) room_.updateTargets(posted(kSize), posted(kColor), sampleRate());
+}
+
+void AmpChain::process(const float* const* inputs, float* const* outputs, int32_t sampleFrames,
+                       bool accumulate) {
+  if (sampleFrames <= 0) return;
+  ScopedFlushDenormals flush;
+  applyPending();
+  for (int32_t done = 0; done < sampleFrames;) {
+    int32_t n = std::min(sampleFrames - done, kWorkBufferLength);
+    processPiece(inputs[0] + done, inputs[1] + done, outputs[0] + done, outputs[1] + done, n,
+                 accumulate);
+    done += n;
+  }
+}
+
+void AmpChain::processPiece(const float* in0, const float* in1, float* out0, float* out1,
+                            int32_t n, bool accumulate) {
+  float* w = workBuffer_;
+  for (int32_t i = 0; i < n; ++i) {
+    float m = (in0[i] + in1[i]) * 0.5f;
+    w[i] = std::fabs(m) <= kLargestInput ? m : 0.0f;
+  }
+  compressor_.processBlock(w, n);
+  toneStage(n);
+  preamp_.processBlock(w, n);
+  poweramp_.processBlock(w, n);
+  room_.processBlock(w, n);
+  if (accumulate) {
+    for (int32_t i = 0; i < n; ++i) {
+      out0[i] += w[i];
+      out1[i] += w[i];
+    }
+  } else {
+    for (int32_t i = 0; i < n; ++i) {
+      out0[i] = w[i];
+      out1[i] = w[i];
+    }
+  }
+}
+
+void AmpChain::toneStage(int32_t n) {
+  const float sampleRate = this->sampleRate();
+  float* w = workBuffer_;
+  for (int32_t i = 0; i < n; ++i) {
+    if (--toneCountdown_ == 0) {
+      toneFilter_ = designHighShelf(1500.0f, 24.0f * (toneCurrent_ - 1.0f), sampleRate, 1.41421366f);
+      presenceFilter_ =
+          designPeakingEq(320.0f, 24.0f * presenceCurrent_ - 12.0f, sampleRate, 0.707106769f);
+      toneCountdown_ = tonePeriod_;
+    }
+    presenceCurrent_ += (presenceTarget_ - presenceCurrent_) * toneSmoothing_;
+    toneCurrent_ += (toneTarget_ - toneCurrent_) * toneSmoothing_;
+    float y = presenceFilter_.run(w[i]);
+    w[i] = toneFilter_.run(y + 1e-20f);
+  }
+}
+
+}  // namespace dsp

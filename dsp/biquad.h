@@ -1,0 +1,85 @@
+#pragma once
+// Second-order sections: the coefficient record, its two runners and the five
+// designs every linear filter of the chain is made from.
+//
+// H(z) = (b0 + b1 z^-1 + b2 z^-2) / (1 + a1 z^-1 + a2 z^-2). Designs work in
+// double precision and store their results as floats; the runners keep their
+// state in floats and form their sums in double precision. A record assigned
+// new coefficients keeps its delay state, so a redesign never clicks.
+
+namespace dsp {
+
+// pi as 4 * atan(1), computed once at load time; every design uses it.
+extern const double kPi;
+
+struct BiquadCoefs {
+  float a1 = 0.0f;
+  float a2 = 0.0f;
+  float b0 = 1.0f;
+  float b1 = 0.0f;
+  float b2 = 0.0f;
+};
+
+// Direct form I: y = b0 x + b1 x1 + b2 x2 - (a1 y1 + a2 y2).
+// The record has room for a second channel's state, which the chain never
+// uses.
+struct BiquadDF1 {
+  BiquadCoefs c;
+  float y1 = 0.0f, y2 = 0.0f, x1 = 0.0f, x2 = 0.0f;
+  float spareState[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+
+  BiquadDF1& operator=(const BiquadCoefs& coefs) {
+    c = coefs;
+    return *this;
+  }
+
+  float run(float x) {
+    double acc = static_cast<double>(c.b0) * x + static_cast<double>(c.b1) * x1 +
+                 static_cast<double>(c.b2) * x2 -
+                 (static_cast<double>(c.a1) * y1 + static_cast<double>(c.a2) * y2);
+    float y = static_cast<float>(acc);
+    x2 = x1;
+    x1 = x;
+    y2 = y1;
+    y1 = y;
+    return y;
+  }
+
+  void clearState() { y1 = y2 = x1 = x2 = 0.0f; }
+};
+
+// Direct form II: w = x - (a1 w1 + a2 w2); y = b0 w + b1 w1 + b2 w2.
+// w is kept as a float (it becomes the state) before the output sum.
+struct BiquadDF2 {
+  BiquadCoefs c;
+  float w1 = 0.0f, w2 = 0.0f;
+  float spareState[2] = {0.0f, 0.0f};
+
+  BiquadDF2& operator=(const BiquadCoefs& coefs) {
+    c = coefs;
+    return *this;
+  }
+
+  float run(float x) {
+    float w = static_cast<float>(static_cast<double>(x) - (static_cast<double>(c.a1) * w1 +
+                                                           static_cast<double>(c.a2) * w2));
+    float y = static_cast<float>(static_cast<double>(c.b0) * w + static_cast<double>(c.b1) * w1 +
+                                 static_cast<double>(c.b2) * w2);
+    w2 = w1;
+    w1 = w;
+    return y;
+  }
+
+  void clearState() { w1 = w2 = 0.0f; }
+};
+
+// Frequencies in Hz, gains in dB. A frequency at or above 0.499 of the
+// sample rate is designed at 0.499 of the rate, so every section stays
+// stable at every rate (the output low-pass asks for 16 kHz even at 32 kHz).
+BiquadCoefs designPeakingEq(float frequency, float gainDb, float sampleRate, float q);
+BiquadCoefs designHighShelf(float frequency, float gainDb, float sampleRate, float slope);
+BiquadCoefs designResonantHighPass(float frequency, float sampleRate, float q);
+BiquadCoefs designButterworthHighPass(float frequency, float sampleRate);
+BiquadCoefs designButterworthLowPass(float frequency, float sampleRate);
+
+}  // namespace dsp

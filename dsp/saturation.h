@@ -1,0 +1,80 @@
+#pragma once
+// The two nonlinear stages: the pre-amplifier (a clean gain of 7, or a
+// filtered, boosted, biased, hard-clipped and tanh-shaped distortion at four
+// times the rate) and the power amplifier (a softer tanh at twice the rate).
+// Both upsample by linear interpolation, look the curve up in a 4096-point
+// table and come back through half-band decimators.
+//
+// Audio thread: processBlock. prepare runs while the effect is suspended;
+// setDistort and setBoost are applied by the chain on the audio thread.
+
+#include <cstdint>
+
+#include "dsp/biquad.h"
+#include "dsp/halfband.h"
+
+namespace dsp {
+
+// tanh(-4 + k/512) + 1e-20 for k = 0..4095; entry 4096 is 0 and only ever
+// read with weight zero.
+struct ShaperTable {
+  float t[4097] = {};
+  void fill();
+  // Linear interpolation at pos, 0 <= pos <= 4095.
+  float lookup(float pos) const {
+    int32_t k = static_cast<int32_t>(pos);
+    float f = pos - static_cast<float>(k);
+    return t[k] + f * (t[k + 1] - t[k]);
+  }
+};
+
+class PreampStage {
+ public:
+  static constexpr uint32_t kModeMask = 3;
+  static constexpr uint32_t kDistortion = 1;
+  static constexpr uint32_t kBoostGliding = 4;
+
+  void prepare(float sampleRate);
+  void setDistort(float v);  // distortion when v >= 0.5; restarts the interpolation
+  void setBoost(float v);    // target gain 2^(6 v); the glide starts
+  void processBlock(float* buffer, int32_t n);
+
+  bool distortion() const { return (flags_ & kModeMask) == kDistortion; }
+  bool boostGliding() const { return (flags_ & kBoostGliding) != 0; }
+  float boostGain() const { return boostGain_; }
+  float boostTarget() const { return boostTarget_; }
+  float envelope() const { return envelope_; }
+  float previousSample() const { return previousSample_; }
+
+ private:
+  void processDistortion(float* buffer, int32_t n);
+
+  float boostGain_ = 1.0f;
+  float boostTarget_ = 1.0f;
+  float previousSample_ = 0.0f;
+  float envelope_ = 1.0f;
+  double attackCoef_ = 0.0;
+  double releaseCoef_ = 0.0;
+  ShaperTable shaper_;
+  uint32_t flags_ = 0;
+  BiquadDF2 inputLowPass_;
+  BiquadDF2 midBoost_;
+  BiquadDF2 highPass_;
+  HalfbandDecimator decimator4to2_;
+  HalfbandDecimator decimator2to1_;
+};
+
+class PowerampStage {
+ public:
+  void prepare(float sampleRate);
+  void processBlock(float* buffer, int32_t n);
+
+  float previousSample() const { return previousSample_; }
+
+ private:
+  float previousSample_ = 0.0f;
+  ShaperTable shaper_;
+  HalfbandDecimator decimator_;
+};
+
+}  // namespace dsp
