@@ -77,6 +77,19 @@ class AmpChain {
   float presenceCurrent() const { return presenceCurrent_; }
   float toneCurrent() const { return toneCurrent_; }
 
+  // Every value of every stage that carries from sample to sample, for tests.
+  template <typename F>
+  void forEachState(F&& f) {
+    f(compressor_.envelope());
+    f(presenceCurrent_);
+    f(toneCurrent_);
+    presenceFilter_.forEachState(f);
+    toneFilter_.forEachState(f);
+    preamp_.forEachState(f);
+    poweramp_.forEachState(f);
+    room_.forEachState(f);
+  }
+
  private:
   void applyPending();
   void processPiece(const float* in0, const float* in1, float* out0, float* out1, int32_t n,

@@ -46,6 +46,14 @@ struct BiquadDF1 {
   }
 
   void clearState() { y1 = y2 = x1 = x2 = 0.0f; }
+
+  template <typename F>
+  void forEachState(F&& f) const {
+    f(y1);
+    f(y2);
+    f(x1);
+    f(x2);
+  }
 };
 
 // Direct form II: w = x - (a1 w1 + a2 w2); y = b0 w + b1 w1 + b2 w2.
@@ -71,6 +79,12 @@ struct BiquadDF2 {
   }
 
   void clearState() { w1 = w2 = 0.0f; }
+
+  template <typename F>
+  void forEachState(F&& f) const {
+    f(w1);
+    f(w2);
+  }
 };
 
 // Frequencies in Hz, gains in dB. A frequency at or above 0.499 of the

@@ -18,6 +18,14 @@ struct HalfbandDecimator {
   static constexpr float kCoefA[4] = {0.0771150813f, 0.482070625f, 0.796820462f, 0.941251457f};
   static constexpr float kCoefB[4] = {0.265968531f, 0.665104151f, 0.88410151f, 0.982005417f};
 
+  template <typename F>
+  void forEachState(F&& f) const {
+    f(inA);
+    f(inB);
+    for (float v : a) f(v);
+    for (float v : b) f(v);
+  }
+
   // Two consecutive high-rate samples in, one low-rate sample out.
   float processPair(float first, float second) {
     float a0 = kCoefA[0] * (first - a[0]) + inA;

@@ -54,6 +54,18 @@ class RoomStage {
   const BiquadDF1& highPass2() const { return highPass2_; }
   const BiquadDF1& lowPass() const { return lowPass_; }
 
+  // Every value that carries from sample to sample, for tests.
+  template <typename F>
+  void forEachState(F&& f) const {
+    for (float v : delayLine_) f(v);
+    highPass1_.forEachState(f);
+    highPass2_.forEachState(f);
+    lowPass_.forEachState(f);
+    f(sizeCurrent_);
+    f(mixCurrent_);
+    f(cutoffCurrent_);
+  }
+
  private:
   float delayLine_[kLineLength];
   int32_t writeIndex_ = 0;

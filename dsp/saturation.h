@@ -46,6 +46,19 @@ class PreampStage {
   float envelope() const { return envelope_; }
   float previousSample() const { return previousSample_; }
 
+  // Every value that carries from sample to sample, for tests.
+  template <typename F>
+  void forEachState(F&& f) const {
+    f(boostGain_);
+    f(previousSample_);
+    f(envelope_);
+    inputLowPass_.forEachState(f);
+    midBoost_.forEachState(f);
+    highPass_.forEachState(f);
+    decimator4to2_.forEachState(f);
+    decimator2to1_.forEachState(f);
+  }
+
  private:
   void processDistortion(float* buffer, int32_t n);
 
@@ -70,6 +83,12 @@ class PowerampStage {
   void processBlock(float* buffer, int32_t n);
 
   float previousSample() const { return previousSample_; }
+
+  template <typename F>
+  void forEachState(F&& f) const {
+    f(previousSample_);
+    decimator_.forEachState(f);
+  }
 
  private:
   float previousSample_ = 0.0f;

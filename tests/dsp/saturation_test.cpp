@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <memory>
+#include <vector>
+
+#include "dsp/biquad.h"
+#include "dsp/halfband.h"
+#include "dsp/saturation.h"
+
+namespace {
+
+// Response at the high rate, from the decimator's impulse responses to an
+// impulse in the even and in the odd stream.
+std::complex<double> decimatorResponse(const std::vector<float>& even,
+                                       const std::vector<float>& odd, double fraction) {
+  std::complex<double> h = 0.0;
+  double w = 2.0 * dsp::kPi * fraction;
+  for (size_t m = 0; m < even.size(); ++m) {
+    h += static_cast<double>(even[m]) * std::polar(1.0, -w * (2.0 * m));
+    h += static_cast<double>(odd[m]) * std::polar(1.0, -w * (2.0 * m - 1.0));
+  }
+  return h;
+}
+
+std::vector<float> impulseResponse(bool oddStream, int length) {
+  dsp::HalfbandDecimator d;
+  std::vector<float> out;
+  for (int m = 0; m < length; ++m) {
+    float first = (!oddStream && m == 0) ? 1.0f : 0.0f;
+    float second = (oddStream && m == 0) ? 1.0f : 0.0f;
+    out.push_back(d.processPair(first, second));
+  }
+  return out;
+}
+
+TEST(HalfbandDecimator, PassAndStopBand) {
+  std::vector<float> even = impulseResponse(false, 4096);
+  std::vector<float> odd = impulseResponse(true, 4096);
+  double worstPass = 0.0;
+  for (double f = 0.0; f <= 0.245; f += 0.0025) {
+    double db = 20.0 * std::log10(std::abs(decimatorResponse(even, odd, f)));
+    worstPass = std::max(worstPass, std::fabs(db));
+  }
+  EXPECT_LT(worstPass, 1e-4);
+  double worstStop = -400.0;
+  for (double f = 0.255; f <= 0.5; f += 0.0025) {
+    double db = 20.0 * std::log10(std::abs(decimatorResponse(even, odd, f)));
+    worstStop = std::max(worstStop, db);
+  }
+  EXPECT_LT(worstStop, -69.0);
+}
+
+TEST(HalfbandDecimator, DirectCurrentPassesWithUnityGain) {
+  dsp::HalfbandDecimator d;
+  float y = 0.0f;
+  for (int i = 0; i < 20000; ++i) y = d.processPair(1.0f, 1.0f);
+  EXPECT_NEAR(y, 1.0f, 1e-6f);
+}
+
+TEST(Shaper, TableHoldsTanhPlusOffset) {
+  dsp::ShaperTable t;
+  t.fill();
+  EXPECT_EQ(t.t[2048], 1e-20f);
+  EXPECT_EQ(t.t[0], static_cast<float>(std::tanh(-4.0) + 1e-20));
+  EXPECT_EQ(t.t[4095], static_cast<float>(std::tanh(4.0 - 1.0 / 512.0)));
+  EXPECT_EQ(t.t[4096], 0.0f);
+  EXPECT_EQ(t.lookup(4095.0f), t.t[4095]);
+  EXPECT_NEAR(t.lookup(1000.5f), 0.5f * (t.t[1000] + t.t[1001]), 1e-7f);
+  // The pre-amplifier's clip level lands on tanh(4 * 2047 / 2048).
+  EXPECT_NEAR(t.lookup(2047.0f * 1.0f + 2048.0f), 0.99933, 1e-5);
+}
+
+TEST(PreampStage, CleanIsGainSevenWithoutDelay) {
+  auto p = std::make_unique<dsp::PreampStage>();
+  p->prepare(44100.0f);
+  p->setDistort(0.49f);
+  std::vector<float> buf(64, 0.0f);
+  buf[5] = 1.0f;
+  buf[9] = -0.25f;
+  p->processBlock(buf.data(), 64);
+  for (int i = 0; i < 64; ++i) {
+    float expected = i == 5 ? 7.0f : i == 9 ? -1.75f : 0.0f;
+    EXPECT_EQ(buf[i], expected) << i;
+  }
+}
+
+TEST(PreampStage, BiasDecaysAfterPrepare) {
+  auto p = std::make_unique<dsp::PreampStage>();
+  p->prepare(44100.0f);
+  p->setDistort(1.0f);
+  const int n = static_cast<int>(0.2 * 44100);
+  std::vector<float> buf(n, 0.0f);
+  p->processBlock(buf.data(), n);
+  EXPECT_NEAR(p->envelope(), 0.001f, 1e-5f);
+  EXPECT_GT(buf[2000], 0.0f);
+  EXPECT_GT(buf[2000], buf[n - 1]);
+  EXPECT_GT(buf[n - 1], 0.0f);
+}
+
+TEST(PreampStage, BoostGlidesToItsTargetAndSnaps) {
+  auto p = std::make_unique<dsp::PreampStage>();
+  p->prepare(44100.0f);
+  p->setDistort(1.0f);
+  p->setBoost(1.0f);
+  EXPECT_EQ(p->boostTarget(), 64.0f);
+  EXPECT_TRUE(p->boostGliding());
+  std::vector<float> buf(1, 0.0f);
+  int samples = 0;
+  float atThird = 0.0f;  // a third of 200 ms leaves a tenth of the distance
+  while (p->boostGliding() && samples < 100000) {
+    p->processBlock(buf.data(), 1);
+    ++samples;
+    if (samples == 2940) atThird = p->boostGain();
+  }
+  EXPECT_EQ(p->boostGain(), 64.0f);
+  EXPECT_NEAR(samples, 5873, 2);
+  EXPECT_NEAR((64.0f - atThird) / 63.0f, 0.1f, 1e-4f);
+}
+
+TEST(PreampStage, DistortAgainRestartsTheInterpolationOnly) {
+  auto p = std::make_unique<dsp::PreampStage>();
+  p->prepare(44100.0f);
+  p->setDistort(1.0f);
+  p->setBoost(0.5f);
+  std::vector<float> buf(100, 0.3f);
+  p->processBlock(buf.data(), 100);
+  ASSERT_NE(p->previousSample(), 0.0f);
+  bool gliding = p->boostGliding();
+  p->setDistort(1.0f);
+  EXPECT_EQ(p->previousSample(), 0.0f);
+  EXPECT_TRUE(p->distortion());
+  EXPECT_EQ(p->boostGliding(), gliding);
+}
+
+TEST(PowerampStage, ClampsItsInput) {
+  auto p = std::make_unique<dsp::PowerampStage>();
+  p->prepare(44100.0f);
+  std::vector<float> buf(4000);
+  for (size_t i = 0; i < buf.size(); ++i) buf[i] = (i / 50) % 2 ? 1e9f : -1e9f;
+  p->processBlock(buf.data(), static_cast<int>(buf.size()));
+  EXPECT_EQ(std::fabs(p->previousSample()), 7.9921875f);
+  float bound = static_cast<float>(std::tanh(3.99609375));
+  float peak = 0.0f;
+  for (float v : buf) peak = std::max(peak, std::fabs(v));
+  EXPECT_GT(peak, 0.99f * bound);
+  // The decimator may ring slightly past the shaped level, never far.
+  EXPECT_LT(peak, 1.3f * bound);
+}
+
+TEST(PowerampStage, SmallSignalsAreHalvedAndDelayed) {
+  // tanh(q / 2) is q / 2 near zero: the stage is a half-gain linear filter.
+  auto p = std::make_unique<dsp::PowerampStage>();
+  p->prepare(44100.0f);
+  std::vector<float> buf(20000, 0.01f);
+  p->processBlock(buf.data(), static_cast<int>(buf.size()));
+  EXPECT_NEAR(buf.back(), std::tanh(0.005), 2e-6);
+}
+
+}  // namespace
