@@ -1,0 +1,61 @@
+#include "skin/displays.h"
+
+#include <cstring>
+
+#include "skin/skin_expression.h"
+
+namespace {
+
+bool endsWith(const char* text, std::size_t length, const char* suffix) {
+  const std::size_t n = std::strlen(suffix);
+  return length >= n && std::memcmp(text + length - n, suffix, n) == 0;
+}
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+}  // namespace
+
+void stripUnitSuffix(char* text) {
+  const std::size_t length = std::strlen(text);
+  // A removed per-cent sign ends the search: the two- and three-letter
+  // suffixes would have to end on it.
+  if (endsWith(text, length, "%")) {
+    text[length - 1] = '\0';
+  } else if (endsWith(text, length, "Hz") || endsWith(text, length, "ms") || endsWith(text, length, "st")) {
+    text[length - 2] = '\0';
+  } else if (endsWith(text, length, "cts")) {
+    text[length - 3] = '\0';
+  }
+}
+
+int32_t menuEntryForValue(float value, int32_t entryCount) {
+  if (entryCount <= 0) return 0;
+  const int32_t entry = SkinExpression::toInt32(static_cast<double>(entryCount - 1) * value + 0.5);
+  if (entry < 0) return 0;
+  if (entry > entryCount - 1) return entryCount - 1;
+  return entry;
+}
+
+bool menuValueForEntry(int32_t entry, int32_t entryCount, float& value) {
+  if (entryCount < 2) return false;
+  value = static_cast<float>(static_cast<double>(entry) / static_cast<double>(entryCount - 1));
+  return true;
+}
+
+void skinSelectorEntryName(const char* folderName, char (&entry)[kMaxDisplayText + 1]) {
+  static constexpr char kDefault[] = "Default Skin";
+  const char* name = folderName != nullptr ? folderName : "";
+  const char* skin = "skin";
+  std::size_t i = 0;
+  while (name[i] != '\0' && skin[i] != '\0' && lower(name[i]) == skin[i]) ++i;
+  if (i == 4 && name[i] == '\0') {
+    std::memcpy(entry, kDefault, sizeof kDefault);
+    return;
+  }
+  std::size_t n = std::strlen(name);
+  if (n > static_cast<std::size_t>(kMaxDisplayText)) n = kMaxDisplayText;
+  std::memcpy(entry, name, n);
+  entry[n] = '\0';
+  if (n > 0) entry[0] = upper(entry[0]);
+}

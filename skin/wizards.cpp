@@ -1,0 +1,122 @@
+#include "skin/wizards.h"
+
+#include <cstring>
+#include <string>
+
+#include "platform/files.h"
+#include "platform/message_box.h"
+#include "platform/module_path.h"
+
+namespace {
+
+constexpr const char* kWizardTitle = "Skin error";
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool sameName(const char* a, const char* b) {
+  if (a == nullptr) return false;
+  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
+    if (lower(*a) != lower(*b)) return false;
+  }
+  return *a == *b;
+}
+
+void wizardError(const char* text) { platform::showMessage(kWizardTitle, text, platform::MessageIcon::None); }
+
+void copyCut(char* out, std::size_t outSize, const char* in) {
+  std::size_t n = in != nullptr ? std::strlen(in) : 0;
+  if (n > outSize - 1) n = outSize - 1;
+  if (n > 0) std::memcpy(out, in, n);
+  out[n] = '\0';
+}
+
+// Evaluates one attribute value; on failure shows the expression with title.
+bool evaluate(const char* text, double& out, SkinExpression& constants, const char* title) {
+  const char* expression = text != nullptr ? text : "";
+  int position = 0;
+  if (constants.evaluateStatement(expression, position, out)) return true;
+  platform::showMessage(title, expression, platform::MessageIcon::None);
+  return false;
+}
+
+// Reads the SET children of one preset. False after a message.
+bool readAssignments(const XmlNode* preset, int16_t wizard, int16_t presetNumber, SkinExpression& constants,
+                     GrowArray<WizardEntry>& entries) {
+  for (const XmlNode* set = preset->firstChild; set != nullptr; set = set->nextSibling) {
+    if (!sameName(set->name, "SET")) continue;
+    double param = -1.0;
+    double value = 0.5;
+    for (const XmlAttribute* a = set->firstAttribute; a != nullptr; a = a->next) {
+      if (sameName(a->name, "param")) {
+        if (!evaluate(a->value, param, constants, "Error evaluating wizard parameter")) return false;
+      } else if (sameName(a->name, "value")) {
+        if (!evaluate(a->value, value, constants, "Error evaluating wizard value")) return false;
+      }
+    }
+    if (param == -1.0) continue;
+    const WizardEntry entry{wizard, presetNumber, SkinExpression::toInt32(param), static_cast<float>(value)};
+    // A table that cannot grow any further drops the rest of the records.
+    if (entries.append(entry) == nullptr) return true;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool wizardSourcePath(const char* source, char (&path)[kMaxWizardPath + 1]) {
+  if (source == nullptr || !platform::isContainedRelativePath(source)) return false;
+  const std::string full = platform::moduleFolder() + platform::nativeRelativePath(source);
+  if (full.size() > static_cast<std::size_t>(kMaxWizardPath)) return false;
+  std::memcpy(path, full.c_str(), full.size() + 1);
+  return true;
+}
+
+bool readWizardPresets(const XmlNode* root, int16_t wizard, SkinExpression& constants,
+                       GrowArray<WizardPresetName>& names, GrowArray<WizardEntry>& entries) {
+  const int32_t entriesBefore = entries.count;
+  names.clear();
+  if (root == nullptr || !sameName(root->name, "settings")) {
+    wizardError("Missing <settings> tag in wizard file");
+    return false;
+  }
+  int32_t presetNumber = 0;
+  for (const XmlNode* preset = root->firstChild; preset != nullptr; preset = preset->nextSibling) {
+    if (!sameName(preset->name, "PRESET")) continue;
+    if (presetNumber == kMaxWizardPresets) break;
+    const XmlAttribute* name = nullptr;
+    for (const XmlAttribute* a = preset->firstAttribute; a != nullptr; a = a->next) {
+      if (sameName(a->name, "name")) name = a;
+    }
+    if (name == nullptr) {
+      wizardError("Missing wizard preset name");
+      entries.count = entriesBefore;
+      return false;
+    }
+    WizardPresetName entryName;
+    copyCut(entryName.text, sizeof entryName.text, name->value);
+    names.append(entryName);
+    if (!readAssignments(preset, wizard, static_cast<int16_t>(presetNumber), constants, entries)) {
+      entries.count = entriesBefore;
+      return false;
+    }
+    ++presetNumber;
+  }
+  return true;
+}
+
+bool loadWizardFile(const char* source, int16_t wizard, SkinExpression& constants,
+                    GrowArray<WizardPresetName>& names, GrowArray<WizardEntry>& entries) {
+  char path[kMaxWizardPath + 1];
+  if (!wizardSourcePath(source, path) || !platform::fileExists(path)) {
+    wizardError("Source file for wizard not found");
+    return false;
+  }
+  XmlNode* root = loadXmlFile(path);
+  if (root == nullptr) {
+    wizardError("Error reading wizard file");
+    return false;
+  }
+  const bool ok = readWizardPresets(root, wizard, constants, names, entries);
+  freeXmlTree(root);
+  return ok;
+}
