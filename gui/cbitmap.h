@@ -9,6 +9,8 @@
 
 #include "gui/geometry.h"
 
+class CDrawContext;
+
 class CBitmap {
  public:
   CBitmap() = default;
@@ -36,6 +38,13 @@ class CBitmap {
 
   CColor transparentColor() const { return transparent_; }
   void setTransparentColor(CColor c) { transparent_ = c; }
+
+  // Copies the image into rect of the context, starting at offset within
+  // the image; parts of rect beyond the image's edges are left untouched.
+  // drawTransparent leaves out pixels of exactly the transparent colour.
+  // A bitmap without an image draws nothing.
+  void draw(CDrawContext* context, const CRect& rect, CPoint offset = {}) const;
+  void drawTransparent(CDrawContext* context, const CRect& rect, CPoint offset = {}) const;
 
  private:
   ~CBitmap() = default;

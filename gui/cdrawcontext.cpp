@@ -1,0 +1,318 @@
+#include "gui/cdrawcontext.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "gui/cbitmap.h"
+#include "gui/cframe.h"
+#include "gui/detmath.h"
+#include "gui/font_engine.h"
+
+namespace {
+
+constexpr int32_t kFontSizes[kFontCount] = {12, 18, 14, 12, 11, 10, 9, 13};
+
+int32_t clampFont(int32_t n) { return (n < 0 || n >= kFontCount) ? 0 : n; }
+
+CRect normalized(const CRect& r) {
+  return {std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
+          std::max(r.top, r.bottom)};
+}
+
+// The horizontal span [x0, x1] of pixels whose centres lie in the ellipse
+// inscribed in rect, for row y; false when the row misses it.
+struct Ellipse {
+  double cx, cy, a, b;
+  explicit Ellipse(const CRect& r)
+      : cx((r.left + r.right) / 2.0), cy((r.top + r.bottom) / 2.0), a((r.right - r.left) / 2.0),
+        b((r.bottom - r.top) / 2.0) {}
+  bool span(int32_t y, int32_t& x0, int32_t& x1) const {
+    if (a <= 0.0 || b <= 0.0) return false;
+    double dy = (y + 0.5 - cy) / b;
+    double q = 1.0 - dy * dy;
+    if (q < 0.0) return false;
+    double hw = a * std::sqrt(q);
+    // Pixel x is inside when |x + 0.5 - cx| <= hw.
+    x0 = static_cast<int32_t>(std::ceil(cx - hw - 0.5));
+    x1 = static_cast<int32_t>(std::floor(cx + hw - 0.5));
+    return x0 <= x1;
+  }
+};
+
+double cross(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
+
+// Whether the direction (vx, vy) (y up) lies on the arc running
+// counter-clockwise from start through sweep degrees.
+struct ArcTest {
+  bool full = false;
+  bool none = false;
+  double sx = 0, sy = 0, ex = 0, ey = 0;
+  bool wide = false;
+  ArcTest(float startAngle, float endAngle) {
+    double sweep = static_cast<double>(endAngle) - static_cast<double>(startAngle);
+    if (sweep == 0.0) {
+      none = true;
+      return;
+    }
+    if (sweep >= 360.0 || sweep <= -360.0) {
+      full = true;
+      return;
+    }
+    if (sweep < 0.0) sweep += 360.0;
+    sx = guimath::cosDeg(startAngle);
+    sy = guimath::sinDeg(startAngle);
+    ex = guimath::cosDeg(static_cast<double>(startAngle) + sweep);
+    ey = guimath::sinDeg(static_cast<double>(startAngle) + sweep);
+    wide = sweep > 180.0;
+  }
+  bool contains(double vx, double vy) const {
+    if (full) return true;
+    if (none) return false;
+    if (!wide) return cross(sx, sy, vx, vy) >= 0.0 && cross(vx, vy, ex, ey) >= 0.0;
+    // Outside only when strictly inside the complementary arc.
+    return !(cross(ex, ey, vx, vy) > 0.0 && cross(vx, vy, sx, sy) > 0.0);
+  }
+};
+
+}  // namespace
+
+int32_t standardFontSize(int32_t fontNumber) { return kFontSizes[clampFont(fontNumber)]; }
+int32_t standardFontFace(int32_t fontNumber) { return clampFont(fontNumber) == 0 ? kBoldFace : kNormalFace; }
+
+CDrawContext::CDrawContext(PixelBuffer* buffer, CFrame* frame) : buffer_(buffer), frame_(frame) {
+  resetClipRect();
+}
+
+void CDrawContext::resetClipRect() { clip_ = buffer_ != nullptr ? buffer_->bounds() : CRect{}; }
+
+void CDrawContext::setClipRect(const CRect& rect) {
+  CRect bounds = buffer_ != nullptr ? buffer_->bounds() : CRect{};
+  clip_ = normalized(rect).intersect(bounds);
+  if (clip_.isEmpty()) clip_ = {};
+}
+
+void CDrawContext::plot(int32_t x, int32_t y, uint32_t pixel) {
+  if (clip_.pointInside({x, y})) buffer_->at(x, y) = pixel;
+}
+
+void CDrawContext::plotPen(int32_t x, int32_t y, uint32_t pixel) {
+  if (lineWidth_ == 1) {
+    plot(x, y, pixel);
+    return;
+  }
+  int32_t lo = -(lineWidth_ - 1) / 2;
+  for (int32_t dy = lo; dy < lo + lineWidth_; ++dy)
+    for (int32_t dx = lo; dx < lo + lineWidth_; ++dx) plot(x + dx, y + dy, pixel);
+}
+
+void CDrawContext::blend(int32_t x, int32_t y, uint32_t pixel, int32_t coverage) {
+  if (coverage <= 0 || !clip_.pointInside({x, y})) return;
+  uint32_t& dst = buffer_->at(x, y);
+  if (coverage >= 255) {
+    dst = pixel;
+    return;
+  }
+  uint32_t out = 0;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    int32_t s = static_cast<int32_t>((pixel >> shift) & 0xFF);
+    int32_t d = static_cast<int32_t>((dst >> shift) & 0xFF);
+    int32_t v = (s * coverage + d * (255 - coverage) + 127) / 255;
+    out |= static_cast<uint32_t>(v) << shift;
+  }
+  dst = out;
+}
+
+void CDrawContext::drawPoint(CPoint point, CColor color) {
+  if (buffer_ != nullptr) plot(point.x, point.y, color.pixel());
+}
+
+void CDrawContext::lineTo(CPoint point) {
+  CPoint from = pen_;
+  pen_ = point;
+  if (buffer_ == nullptr) return;
+  uint32_t pixel = frameColor_.pixel();
+  // Bresenham, end point excluded.
+  int32_t x = from.x, y = from.y;
+  int32_t dx = std::abs(point.x - x), dy = -std::abs(point.y - y);
+  int32_t sx = x < point.x ? 1 : -1, sy = y < point.y ? 1 : -1;
+  int32_t err = dx + dy;
+  while (x != point.x || y != point.y) {
+    plotPen(x, y, pixel);
+    int32_t e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y += sy;
+    }
+  }
+}
+
+void CDrawContext::drawLine(CPoint from, CPoint to) {
+  moveTo(from);
+  lineTo(to);
+}
+
+void CDrawContext::drawRect(const CRect& rect) {
+  CRect r = normalized(rect);
+  CPoint keep = pen_;
+  moveTo({r.left, r.top});
+  lineTo({r.right, r.top});
+  lineTo({r.right, r.bottom});
+  lineTo({r.left, r.bottom});
+  lineTo({r.left, r.top});
+  if (r.left == r.right && r.top == r.bottom) plotPen(r.left, r.top, frameColor_.pixel());
+  pen_ = keep;
+}
+
+void CDrawContext::fillRect(const CRect& rect) {
+  if (buffer_ == nullptr) return;
+  CRect r = normalized(rect).intersect(clip_);
+  if (r.isEmpty()) return;
+  uint32_t pixel = fillColor_.pixel();
+  for (int32_t y = r.top; y < r.bottom; ++y) {
+    uint32_t* row = &buffer_->at(0, y);
+    std::fill(row + r.left, row + r.right, pixel);
+  }
+}
+
+void CDrawContext::ellipseSpans(const CRect& rect, bool fill, bool arc, float startAngle, float endAngle) {
+  if (buffer_ == nullptr) return;
+  CRect r = normalized(rect);
+  if (r.isEmpty()) return;
+  Ellipse e(r);
+  ArcTest test(arc ? startAngle : 0.0f, arc ? endAngle : 360.0f);
+  uint32_t pixel = (fill ? fillColor_ : frameColor_).pixel();
+  auto onArc = [&](int32_t x, int32_t y) {
+    if (!arc) return true;
+    double vx = (x + 0.5 - e.cx) / e.a;
+    double vy = -(y + 0.5 - e.cy) / e.b;
+    if (vx == 0.0 && vy == 0.0) return true;
+    return test.contains(vx, vy);
+  };
+  if (fill) {
+    for (int32_t y = std::max(r.top, clip_.top); y < std::min(r.bottom, clip_.bottom); ++y) {
+      int32_t x0, x1;
+      if (!e.span(y, x0, x1)) continue;
+      for (int32_t x = std::max(x0, clip_.left); x <= std::min(x1, clip_.right - 1); ++x)
+        if (onArc(x, y)) buffer_->at(x, y) = pixel;
+    }
+    return;
+  }
+  // Outline: pixels of the shape with a 4-neighbour outside it; a wider pen
+  // repeats it on rings further in.
+  for (int32_t ring = 0; ring < lineWidth_; ++ring) {
+    CRect rr{r.left + ring, r.top + ring, r.right - ring, r.bottom - ring};
+    if (rr.isEmpty()) break;
+    Ellipse er(rr);
+    for (int32_t y = rr.top; y < rr.bottom; ++y) {
+      int32_t x0, x1;
+      if (!er.span(y, x0, x1)) continue;
+      int32_t inner0 = x0 + 1, inner1 = x1 - 1;
+      int32_t a0, a1, b0, b1;
+      if (er.span(y - 1, a0, a1) && er.span(y + 1, b0, b1)) {
+        inner0 = std::max({inner0, a0, b0});
+        inner1 = std::min({inner1, a1, b1});
+      } else {
+        inner0 = 1;
+        inner1 = 0;  // no inner pixels on the first and last rows
+      }
+      for (int32_t x = x0; x <= x1; ++x) {
+        if (x >= inner0 && x <= inner1) {
+          x = inner1;
+          continue;
+        }
+        if (clip_.pointInside({x, y}) && onArc(x, y)) buffer_->at(x, y) = pixel;
+      }
+    }
+  }
+}
+
+void CDrawContext::drawEllipse(const CRect& rect) { ellipseSpans(rect, false, false, 0, 0); }
+void CDrawContext::fillEllipse(const CRect& rect) { ellipseSpans(rect, true, false, 0, 0); }
+void CDrawContext::drawArc(const CRect& rect, float startAngle, float endAngle) {
+  ellipseSpans(rect, false, true, startAngle, endAngle);
+}
+void CDrawContext::fillArc(const CRect& rect, float startAngle, float endAngle) {
+  ellipseSpans(rect, true, true, startAngle, endAngle);
+}
+
+void CDrawContext::drawBitmap(const CBitmap& bitmap, const CRect& rect, CPoint offset, bool transparent) {
+  if (buffer_ == nullptr || !bitmap.hasImage()) return;
+  CRect r = normalized(rect).intersect(clip_);
+  if (r.isEmpty()) return;
+  // Source rectangle in destination coordinates: where the image lies.
+  int32_t originX = rect.left - offset.x, originY = rect.top - offset.y;
+  r = r.intersect({originX, originY, originX + bitmap.getWidth(), originY + bitmap.getHeight()});
+  if (r.isEmpty()) return;
+  uint32_t key = bitmap.transparentColor().pixel();
+  const std::vector<uint32_t>& src = bitmap.pixels();
+  for (int32_t y = r.top; y < r.bottom; ++y) {
+    const uint32_t* srow = &src[static_cast<size_t>(y - originY) * bitmap.getWidth()];
+    uint32_t* drow = &buffer_->at(0, y);
+    for (int32_t x = r.left; x < r.right; ++x) {
+      uint32_t p = srow[x - originX] & 0xFFFFFFu;
+      if (transparent && p == key) continue;
+      drow[x] = p;
+    }
+  }
+}
+
+void CDrawContext::setFont(int32_t fontNumber, int32_t size, int32_t face) {
+  fontNumber_ = clampFont(fontNumber);
+  fontSize_ = size > 0 ? size : standardFontSize(fontNumber_);
+  fontFace_ = (face < 0 ? standardFontFace(fontNumber_) : face) | standardFontFace(fontNumber_);
+}
+
+int32_t CDrawContext::getStringWidth(const char* text) {
+  return fontengine::layout(fontengine::faceFor(fontFace_), fontSize_, text, nullptr);
+}
+
+void CDrawContext::drawString(const char* text, const CRect& rect, bool opaque, int32_t alignment) {
+  if (buffer_ == nullptr) return;
+  CRect r = normalized(rect);
+  if (opaque) fillRect(r);
+  if (text == nullptr || *text == 0) return;
+  fontengine::Face face = fontengine::faceFor(fontFace_);
+  static thread_local std::vector<fontengine::PlacedGlyph> placed;
+  int32_t width = fontengine::layout(face, fontSize_, text, &placed);
+  fontengine::Metrics m = fontengine::metrics(face, fontSize_);
+  int32_t x;
+  switch (alignment) {
+    case kLeftText: x = r.left + 1; break;
+    case kRightText: x = r.right - 1 - width; break;
+    default: x = r.left + (r.width() - width) / 2; break;
+  }
+  int32_t baseline = r.top + (r.height() - (m.ascent + m.descent)) / 2 + m.ascent;
+  CRect keep = clip_;
+  clip_ = clip_.intersect(r);
+  if (!clip_.isEmpty()) {
+    uint32_t pixel = fontColor_.pixel();
+    for (const fontengine::PlacedGlyph& g : placed) {
+      const fontengine::Glyph& glyph = *g.glyph;
+      int32_t gx = x + g.x + glyph.xoff, gy = baseline + glyph.yoff;
+      for (int32_t j = 0; j < glyph.height; ++j)
+        for (int32_t i = 0; i < glyph.width; ++i)
+          blend(gx + i, gy + j, pixel, glyph.coverage[static_cast<size_t>(j) * glyph.width + i]);
+    }
+    if ((fontFace_ & kUnderlineFace) != 0) {
+      int32_t uy = baseline + std::max(1, fontSize_ / 12);
+      for (int32_t i = 0; i < width; ++i) plot(x + i, uy, pixel);
+    }
+  }
+  clip_ = keep;
+}
+
+int32_t CDrawContext::getMouseButtons() const { return frame_ != nullptr ? frame_->getMouseButtons() : 0; }
+
+void CBitmap::draw(CDrawContext* context, const CRect& rect, CPoint offset) const {
+  if (context != nullptr) context->drawBitmap(*this, rect, offset, false);
+}
+
+void CBitmap::drawTransparent(CDrawContext* context, const CRect& rect, CPoint offset) const {
+  if (context != nullptr) context->drawBitmap(*this, rect, offset, true);
+}
