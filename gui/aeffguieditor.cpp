@@ -1,0 +1,57 @@
+#include "gui/aeffguieditor.h"
+
+#include "gui/cframe.h"
+#include "vst/audio_effect_x.h"
+
+AEffGUIEditor::AEffGUIEditor(AudioEffect* effect) : AEffEditor(effect) {
+  if (effect != nullptr) effect->setEditor(this);
+}
+
+AEffGUIEditor::~AEffGUIEditor() {
+  delete frame;
+  frame = nullptr;
+}
+
+bool AEffGUIEditor::getRect(ERect** r) {
+  *r = &rect;
+  return true;
+}
+
+bool AEffGUIEditor::open(void* ptr) {
+  AEffEditor::open(ptr);
+  postUpdate();
+  return true;
+}
+
+void AEffGUIEditor::close() {
+  delete frame;
+  frame = nullptr;
+  AEffEditor::close();
+}
+
+void AEffGUIEditor::idle() {
+  if (updateFlag) {
+    updateFlag = false;
+    update();
+  }
+  if (frame != nullptr) frame->idle();
+}
+
+void AEffGUIEditor::update() {
+  if (frame != nullptr) frame->updateOffscreen();
+}
+
+namespace {
+AudioEffectX* hostSide(AudioEffect* effect, VstInt32 index) {
+  if (effect == nullptr || index < 0 || index >= effect->getNumParams()) return nullptr;
+  return dynamic_cast<AudioEffectX*>(effect);
+}
+}  // namespace
+
+void AEffGUIEditor::beginEdit(VstInt32 index) {
+  if (AudioEffectX* fx = hostSide(effect, index)) fx->beginEdit(index);
+}
+
+void AEffGUIEditor::endEdit(VstInt32 index) {
+  if (AudioEffectX* fx = hostSide(effect, index)) fx->endEdit(index);
+}

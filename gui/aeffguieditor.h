@@ -1,0 +1,48 @@
+#pragma once
+// The base of an editor built on the toolkit: it registers with its effect,
+// reports the editor rectangle, owns the frame while the window is open and
+// forwards the controls' gestures to the host.
+//
+// Lifecycle (all on the host's GUI thread): constructed by the effect →
+// open(window) (a derived editor creates the frame there) → idle() … →
+// close() (the frame and its views are deleted) → open again … → deleted
+// by the effect. postUpdate() asks the next idle() for an update() pass.
+
+#include "vst/aeffeditor.h"
+
+class CFrame;
+
+class AEffGUIEditor : public AEffEditor {
+ public:
+  // Registers the editor with effect (which then owns it).
+  explicit AEffGUIEditor(AudioEffect* effect);
+  ~AEffGUIEditor() override;
+
+  // *rect receives the editor rectangle, all zero until a derived editor
+  // sets it.
+  bool getRect(ERect** rect) override;
+  // Stores the host window and requests an update pass.
+  bool open(void* ptr) override;
+  // Deletes the frame with its views.
+  void close() override;
+  // Runs the requested update pass, then lets the frame redraw what is
+  // dirty and handle its window's events.
+  void idle() override;
+
+  // The update pass: brings the frame's picture up to date.
+  virtual void update();
+  void postUpdate() { updateFlag = true; }
+  bool isUpdatePending() const { return updateFlag; }
+
+  // A control's gesture on parameter index: told to the host when index
+  // is one of the effect's parameters (other tags are not the host's).
+  virtual void beginEdit(VstInt32 index);
+  virtual void endEdit(VstInt32 index);
+
+  CFrame* getFrame() const { return frame; }
+
+ protected:
+  ERect rect{0, 0, 0, 0};
+  CFrame* frame = nullptr;
+  bool updateFlag = false;
+};
