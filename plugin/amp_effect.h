@@ -1,0 +1,70 @@
+#pragma once
+// The effect object the host sees: eleven parameters, sixteen programs kept
+// as chunks, the amplifier chain, and the default bank read at construction
+// from "default.fxb" beside the plug-in library.
+//
+// One allocation holds everything (the chain's work buffer and tables, the
+// programs), so nothing on the audio path allocates. It is large: always
+// create it with new.
+
+#include "dsp/amp_chain.h"
+#include "plugin/program_record.h"
+#include "vst/audio_effect_x.h"
+
+class AmpEffect : public AudioEffectX {
+ public:
+  static constexpr VstInt32 kUniqueId = fourCharCode('a', '7', 'f', '6');
+  static constexpr VstInt32 kNumPrograms = 16;
+  static constexpr VstInt32 kNumParams = 11;
+  static constexpr VstInt32 kProgramChunkSize = static_cast<VstInt32>(sizeof(ProgramRecord));
+  static constexpr VstInt32 kBankChunkSize = kProgramChunkSize * kNumPrograms;
+
+  explicit AmpEffect(audioMasterCallback audioMaster);
+  ~AmpEffect() override;
+
+  // Parameters: stored in the current program and as the current value,
+  // applied to the chain at once, then shown to the editor.
+  void setParameter(VstInt32 index, float value) override;
+  float getParameter(VstInt32 index) override;
+  void getParameterName(VstInt32 index, char* text) override;
+  void getParameterLabel(VstInt32 index, char* label) override;
+  void getParameterDisplay(VstInt32 index, char* text) override;
+
+  // Programs and chunks. Names are cut to 31 characters.
+  void setProgram(VstInt32 program) override;
+  void setProgramName(char* name) override;
+  void getProgramName(char* name) override;
+  bool getProgramNameIndexed(VstInt32 category, VstInt32 index, char* text) override;
+  VstInt32 getChunk(void** data, bool isPreset) override;
+  VstInt32 setChunk(void* data, VstInt32 byteSize, bool isPreset) override;
+
+  // Audio.
+  void process(float** inputs, float** outputs, VstInt32 sampleFrames) override;
+  void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) override;
+  void setSampleRate(float newSampleRate) override;
+  void resume() override;
+
+  // What the effect announces.
+  bool getEffectName(char* name) override;
+  bool getProductString(char* text) override;
+  bool getVendorString(char* text) override;
+  VstInt32 getVendorVersion() override;
+  VstInt32 getPlugCategory() override;
+
+  // Reads "default.fxb" beside the plug-in library into the programs, if it
+  // is there; reports a file it cannot use in a "Preset loader" message.
+  void loadDefaultBank();
+
+  // Loads a bank file's bytes as loadDefaultBank does with the file's
+  // contents (the bank loader proper, open to tests and tools).
+  void loadBank(const unsigned char* data, size_t size);
+
+  // For tests and tools.
+  const ProgramRecord& programRecord(VstInt32 index) const { return programs[index]; }
+  dsp::AmpChain& chain() { return chain_; }
+
+ private:
+  float storedValues_[kNumParams];  // by parameter index
+  dsp::AmpChain chain_;
+  ProgramRecord programs[kNumPrograms];
+};
