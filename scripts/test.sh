@@ -3,9 +3,10 @@
 # passes its tests.
 #   1. Linux x86-64 release build, all tests
 #   2. the same under AddressSanitizer and UndefinedBehaviorSanitizer
-#   3. the 32-bit Windows build (mingw-w64), its tests under wine, headless
-#   4. the libFuzzer targets (clang), each run briefly on its corpus
-# Set TONMARK_STAGES to a subset ("release asan win32 fuzz") to run fewer.
+#   3. the parameter hand-over test under ThreadSanitizer (clang)
+#   4. the 32-bit Windows build (mingw-w64), its tests under wine, headless
+#   5. the libFuzzer targets (clang), each run briefly on its corpus
+# Set TONMARK_STAGES to a subset ("release asan tsan win32 fuzz") to run fewer.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -13,7 +14,7 @@ cd "$root"
 "$root/scripts/install-deps.sh"
 
 jobs=$(nproc)
-stages=${TONMARK_STAGES:-release asan win32 fuzz}
+stages=${TONMARK_STAGES:-release asan tsan win32 fuzz}
 ctest_args=(--no-tests=error --output-on-failure -j "$jobs")
 
 stage() { echo; echo "=== $* ==="; }
@@ -33,6 +34,15 @@ if has_stage asan; then
   cmake --build build/asan -j "$jobs"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build/asan "${ctest_args[@]}" -LE no-sanitizer
+fi
+
+if has_stage tsan; then
+  stage "Parameter hand-over under ThreadSanitizer"
+  CC=clang CXX=clang++ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTONMARK_BENCH=OFF -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_C_FLAGS=-fsanitize=thread \
+    -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
+  cmake --build build/tsan -j "$jobs" --target dsp_handover_tests
+  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build/tsan/tests/dsp/dsp_handover_tests
 fi
 
 if has_stage win32; then
