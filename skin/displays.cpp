@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "gui/cframe.h"
 #include "skin/skin_expression.h"
+#include "vst/audio_effect.h"
 
 namespace {
 
@@ -14,7 +16,61 @@ bool endsWith(const char* text, std::size_t length, const char* suffix) {
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
+void copyCut(char* out, std::size_t outSize, const char* in) {
+  std::size_t n = in != nullptr ? std::strlen(in) : 0;
+  if (n > outSize - 1) n = outSize - 1;
+  if (n > 0) std::memmove(out, in, n);
+  out[n] = '\0';
+}
+
 }  // namespace
+
+AutoValueDisplay::AutoValueDisplay(AudioEffect* effect, int32_t link, const CRect& size, int32_t tag,
+                                   CBitmap* background, int32_t style)
+    : CParamDisplay(size, background, style), effect_(effect), link_(link) {
+  setTag(tag);
+}
+
+void AutoValueDisplay::getDisplayText(char (&text)[kMaxDisplayText + 1]) const {
+  // Room for an effect that writes more than a display holds.
+  char shown[1024] = {};
+  if (effect_ != nullptr) effect_->getParameterDisplay(link_, shown);
+  shown[sizeof shown - 1] = '\0';
+  copyCut(text, sizeof text, shown);
+  stripUnitSuffix(text);
+}
+
+void AutoValueDisplay::draw(CDrawContext* context) {
+  char text[kMaxDisplayText + 1];
+  getDisplayText(text);
+  drawText(context, text);
+  setDirty(false);
+}
+
+TextDisplay::TextDisplay(const CRect& size, CBitmap* background, int32_t style, CControlListener* listener)
+    : CParamDisplay(size, background, style) {
+  setListener(listener);
+}
+
+void TextDisplay::setText(const char* text) {
+  char cut[kMaxDisplayText + 1];
+  copyCut(cut, sizeof cut, text);
+  if (std::strcmp(cut, text_) == 0) return;
+  std::memcpy(text_, cut, sizeof cut);
+  setDirty(true);
+}
+
+void TextDisplay::draw(CDrawContext* context) {
+  drawText(context, text_);
+  setDirty(false);
+}
+
+CMouseEventResult TextDisplay::onMouseDown(CPoint, int32_t buttons) {
+  if ((buttons & kLButton) == 0 || getListener() == nullptr) return kMouseEventNotHandled;
+  CFrame* frame = getFrame();
+  getListener()->valueChanged(frame != nullptr ? frame->getContext() : nullptr, this);
+  return kMouseEventHandled;
+}
 
 void stripUnitSuffix(char* text) {
   const std::size_t length = std::strlen(text);

@@ -9,13 +9,50 @@
 
 #include <cstdint>
 
-// Fixed tags.
-constexpr int32_t kHintDisplayTag = 980;
-constexpr int32_t kSkinSelectorTag = 999;
-constexpr int32_t kPlaceholderSubMenuTag = 444;
+#include "gui/cparamdisplay.h"
+
+class AudioEffect;
+class CControlListener;
 
 // Longest text a display shows, in characters; longer texts are cut.
 constexpr int kMaxDisplayText = 255;
+
+// The display text of one parameter, as the effect formats it, without its
+// unit suffix (stripUnitSuffix). It has no listener and takes no value; the
+// editor redraws it whenever its parameter changes.
+class AutoValueDisplay : public CParamDisplay {
+ public:
+  AutoValueDisplay(AudioEffect* effect, int32_t link, const CRect& size, int32_t tag, CBitmap* background,
+                   int32_t style);
+
+  void draw(CDrawContext* context) override;
+  int32_t getLink() const { return link_; }
+  // The text draw() shows.
+  void getDisplayText(char (&text)[kMaxDisplayText + 1]) const;
+
+ private:
+  AudioEffect* effect_;
+  int32_t link_;
+};
+
+// A field that shows a text set from outside ("init" at first). A left
+// press tells the listener, if there is one, with the view itself; the
+// view's value does not change.
+class TextDisplay : public CParamDisplay {
+ public:
+  TextDisplay(const CRect& size, CBitmap* background, int32_t style, CControlListener* listener);
+
+  // Copies text (cut to kMaxDisplayText characters) and marks the view for
+  // redrawing, unless it equals the text shown.
+  void setText(const char* text);
+  const char* getText() const { return text_; }
+
+  void draw(CDrawContext* context) override;
+  CMouseEventResult onMouseDown(CPoint where, int32_t buttons) override;
+
+ private:
+  char text_[kMaxDisplayText + 1] = "init";
+};
 
 // Removes one unit suffix from a parameter's display text, in place: a
 // trailing "%"; otherwise a trailing "Hz", "ms" or "st"; otherwise a

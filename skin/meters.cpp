@@ -1,5 +1,8 @@
 #include "skin/meters.h"
 
+#include "gui/cbitmap.h"
+#include "gui/cdrawcontext.h"
+
 #ifndef TONMARK_VERSION_TEXT
 #define TONMARK_VERSION_TEXT "1.0.0"
 #endif
@@ -20,4 +23,22 @@ CRect aboutNoticeRect(int line, int32_t popupWidth, int32_t popupHeight) {
 
 const char* aboutNoticeText(int line) {
   return line == 0 ? "Velkora Tonmark " TONMARK_VERSION_TEXT : "Guitar amplifier simulator";
+}
+
+void AboutSplash::draw(CDrawContext* context) {
+  if (!isOpen()) {
+    setDirty(false);
+    return;
+  }
+  CSplashScreen::draw(context);
+  if (context == nullptr || getBackground() == nullptr) return;
+  const int32_t width = getBackground()->getWidth();
+  const int32_t height = getBackground()->getHeight();
+  context->setFont(3, 0, kNormalFace);
+  // A fixed colour, so that the notices do not depend on what was drawn
+  // before them.
+  context->setFontColor(kWhiteCColor);
+  for (int line = 0; line < 2; ++line) {
+    context->drawString(aboutNoticeText(line), aboutNoticeRect(line, width, height), false, kCenterText);
+  }
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "gui/csplashscreen.h"
 #include "gui/geometry.h"
 
 // Tags of the about boxes: 1020 + their number in the build, four at most.
@@ -23,3 +24,12 @@ CRect aboutNoticeRect(int line, int32_t popupWidth, int32_t popupHeight);
 
 // The notice lines: the product name and version, then what it is.
 const char* aboutNoticeText(int line);
+
+// The first about box of a build: a splash screen that draws the notice
+// lines over its open popup, in font 3 at its standard size, normal face,
+// centred, in white.
+class AboutSplash : public CSplashScreen {
+ public:
+  using CSplashScreen::CSplashScreen;
+  void draw(CDrawContext* context) override;
+};
