@@ -28,8 +28,7 @@ AmpChain::AmpChain() {
 void AmpChain::setSampleRate(float sampleRate) {
   applyPending();
   sampleRate_.store(sampleRate, std::memory_order_relaxed);
-  toneSmoothing_ = static_cast<float>(std::pow(0.001, 1.0 / sampleRate));
-  tonePeriod_ = std::max(1, static_cast<int32_t>(sampleRate / 500.0));
+  tone_.setSampleRate(sampleRate);
   preamp_.prepare(sampleRate);
   poweramp_.prepare(sampleRate);
 }
@@ -41,9 +40,7 @@ void AmpChain::resume(const float* storedValues) {
   }
   room_.updateTargets(storedValues[kSize], storedValues[kColor], sampleRate());
   room_.reset();
-  presenceCurrent_ = presenceTarget_ = storedValues[kPresence];
-  toneCurrent_ = toneTarget_ = storedValues[kTone];
-  toneCountdown_ = 1;
+  tone_.resume(storedValues[kPresence], storedValues[kTone]);
 }
 
 void AmpChain::setParameter(int32_t index, float value, const float* storedValues) {
@@ -86,8 +83,8 @@ void AmpChain::applyPending() {
   uint32_t changed = pending_.exchange(0, std::memory_order_acquire);
   if (changed == 0) return;
   auto posted = [this](int32_t index) { return posted_[index].load(std::memory_order_relaxed); };
-  if (changed & bit(kPresence)) presenceTarget_ = posted(kPresence);
-  if (changed & bit(kTone)) toneTarget_ = posted(kTone);
+  if (changed & bit(kPresence)) tone_.setPresenceTarget(posted(kPresence));
+  if (changed & bit(kTone)) tone_.setToneTarget(posted(kTone));
   if (changed & bit(kDistort)) preamp_.setDistort(posted(kDistort));
   if (changed & bit(kBoost)) preamp_.setBoost(posted(kBoost));
   if (changed & bit(kSize)) room_.updateTargets(posted(kSize), posted(kColor), sampleRate());
@@ -114,7 +111,7 @@ void AmpChain::processPiece(const float* in0, const float* in1, float* out0, flo
     w[i] = std::fabs(m) <= kLargestInput ? m : 0.0f;
   }
   compressor_.processBlock(w, n);
-  toneStage(n);
+  tone_.processBlock(w, n);
   preamp_.processBlock(w, n);
   poweramp_.processBlock(w, n);
   room_.processBlock(w, n);
@@ -128,23 +125,6 @@ void AmpChain::processPiece(const float* in0, const float* in1, float* out0, flo
       out0[i] = w[i];
       out1[i] = w[i];
     }
-  }
-}
-
-void AmpChain::toneStage(int32_t n) {
-  const float sampleRate = this->sampleRate();
-  float* w = workBuffer_;
-  for (int32_t i = 0; i < n; ++i) {
-    if (--toneCountdown_ == 0) {
-      toneFilter_ = designHighShelf(1500.0f, 24.0f * (toneCurrent_ - 1.0f), sampleRate, 1.41421366f);
-      presenceFilter_ =
-          designPeakingEq(320.0f, 24.0f * presenceCurrent_ - 12.0f, sampleRate, 0.707106769f);
-      toneCountdown_ = tonePeriod_;
-    }
-    presenceCurrent_ += (presenceTarget_ - presenceCurrent_) * toneSmoothing_;
-    toneCurrent_ += (toneTarget_ - toneCurrent_) * toneSmoothing_;
-    float y = presenceFilter_.run(w[i]);
-    w[i] = toneFilter_.run(y + 1e-20f);
   }
 }
 

@@ -21,6 +21,7 @@
 #include "dsp/compressor.h"
 #include "dsp/room_stage.h"
 #include "dsp/saturation.h"
+#include "dsp/tone_stage.h"
 
 namespace dsp {
 
@@ -72,19 +73,17 @@ class AmpChain {
   const PreampStage& preamp() const { return preamp_; }
   const PowerampStage& poweramp() const { return poweramp_; }
   const RoomStage& room() const { return room_; }
-  const BiquadDF1& presenceFilter() const { return presenceFilter_; }
-  const BiquadDF1& toneFilter() const { return toneFilter_; }
-  float presenceCurrent() const { return presenceCurrent_; }
-  float toneCurrent() const { return toneCurrent_; }
+  const ToneStage& tone() const { return tone_; }
+  const BiquadDF1& presenceFilter() const { return tone_.presenceFilter(); }
+  const BiquadDF1& toneFilter() const { return tone_.toneFilter(); }
+  float presenceCurrent() const { return tone_.presenceCurrent(); }
+  float toneCurrent() const { return tone_.toneCurrent(); }
 
   // Every value of every stage that carries from sample to sample, for tests.
   template <typename F>
   void forEachState(F&& f) {
     f(compressor_.envelope());
-    f(presenceCurrent_);
-    f(toneCurrent_);
-    presenceFilter_.forEachState(f);
-    toneFilter_.forEachState(f);
+    tone_.forEachState(f);
     preamp_.forEachState(f);
     poweramp_.forEachState(f);
     room_.forEachState(f);
@@ -94,23 +93,13 @@ class AmpChain {
   void applyPending();
   void processPiece(const float* in0, const float* in1, float* out0, float* out1, int32_t n,
                     bool accumulate);
-  void toneStage(int32_t n);
 
   std::atomic<float> sampleRate_{44100.0f};
   float workBuffer_[kWorkBufferLength];
 
   Compressor compressor_;
 
-  // Tone stage.
-  float presenceCurrent_ = 0.5f;
-  float presenceTarget_ = 0.5f;
-  float toneCurrent_ = 0.5f;
-  float toneTarget_ = 0.5f;
-  float toneSmoothing_ = 0.0f;
-  BiquadDF1 presenceFilter_;
-  BiquadDF1 toneFilter_;
-  int32_t tonePeriod_ = 88;
-  int32_t toneCountdown_ = 1;
+  ToneStage tone_;
 
   PreampStage preamp_;
   PowerampStage poweramp_;
