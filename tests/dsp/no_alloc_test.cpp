@@ -26,6 +26,13 @@ struct CountAllocations {
 
 }  // namespace
 
+// GCC sees the replaced operator new inlined into std::make_unique and the
+// replaced operator delete calling free, and takes it for a mismatch; both
+// sides use malloc and free, so the pair matches.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
 void* operator new(std::size_t size) {
   if (counting) ++allocations;
   void* p = std::malloc(size == 0 ? 1 : size);
