@@ -1,0 +1,176 @@
+// The default bank beside the library, in both forms, and the files it
+// refuses with its two messages.
+
+#include <algorithm>
+#include <cstring>
+
+#include "tests/plugin/plugin_fixture.h"
+
+namespace plugintest {
+namespace {
+
+using testhost::Effect;
+
+const char* const kNotABank = "Default bank error: not an fxp file";
+const char* const kWrongId = "Default bank error: wrong unique ID";
+
+// 16 entries of n values each; entry i holds (i + 1) / 100 + j / 1000.
+std::vector<char> programListBank(uint32_t entries, uint32_t values, uint32_t declared) {
+  BankWriter bank;
+  bank.bankHeader("FxBk", kUniqueId, declared);
+  for (uint32_t i = 0; i < entries; ++i) {
+    bank.programEntry(values, static_cast<float>(i + 1) / 100.0f, 0.001f, "Named in file");
+  }
+  return bank.data;
+}
+
+float listValue(int program, int j) {
+  return static_cast<float>(program + 1) / 100.0f + 0.001f * static_cast<float>(j);
+}
+
+std::vector<char> chunkBank(const std::vector<char>& chunk, VstInt32 fxId = kUniqueId) {
+  BankWriter bank;
+  bank.bankHeader("FBCh", fxId, 16);
+  bank.number(static_cast<uint32_t>(chunk.size())).bytes(chunk);
+  return bank.data;
+}
+
+TEST_F(PluginTest, ABankAsOneChunkFillsEveryProgram) {
+  writeDefaultBank(chunkBank(patternBankChunk()));
+  Effect& effect = open();
+  EXPECT_TRUE(messages().empty());
+  EXPECT_EQ(effect.chunk(false), patternBankChunk());
+  EXPECT_EQ(effect.program(), 0);
+  EXPECT_EQ(effect.programName(), "Program 0");
+  for (VstInt32 i = 0; i < 11; ++i) EXPECT_EQ(effect.getParameter(i), patternValue(0, i)) << i;
+}
+
+TEST_F(PluginTest, ABankAsAProgramListSetsEveryValueAndNoName) {
+  writeDefaultBank(programListBank(16, 11, 16));
+  Effect& effect = open();
+  EXPECT_TRUE(messages().empty());
+  EXPECT_EQ(effect.program(), 0);
+  for (VstInt32 i = 0; i < 11; ++i) EXPECT_EQ(effect.getParameter(i), listValue(0, i)) << i;
+  std::vector<char> bank = effect.chunk(false);
+  for (int p = 0; p < 16; ++p) {
+    SCOPED_TRACE(p);
+    EXPECT_EQ(bank[140 * p], 0) << "names stay empty";
+    float slots[27];
+    std::memcpy(slots, bank.data() + 140 * p + 32, sizeof slots);
+    for (int j = 0; j < 11; ++j) EXPECT_EQ(slots[j], listValue(p, j));
+    for (int j = 11; j < 27; ++j) EXPECT_EQ(slots[j], 0.0f);
+  }
+}
+
+TEST_F(PluginTest, AProgramListAppliesOnlyWhatBelongsToTheEffect) {
+  // Twenty entries of thirteen values: the last four entries and the last
+  // two values of each have no place.
+  writeDefaultBank(programListBank(20, 13, 20));
+  Effect& effect = open();
+  EXPECT_TRUE(messages().empty());
+  std::vector<char> bank = effect.chunk(false);
+  for (int p = 0; p < 16; ++p) {
+    float slots[27];
+    std::memcpy(slots, bank.data() + 140 * p + 32, sizeof slots);
+    EXPECT_EQ(slots[10], listValue(p, 10)) << p;
+    EXPECT_EQ(slots[11], 0.0f) << p;
+    EXPECT_EQ(slots[12], 0.0f) << p;
+  }
+}
+
+TEST_F(PluginTest, AShortProgramListLeavesTheRestCleared) {
+  writeDefaultBank(programListBank(2, 4, 2));
+  Effect& effect = open();
+  EXPECT_TRUE(messages().empty());
+  EXPECT_EQ(effect.getParameter(3), listValue(0, 3));
+  EXPECT_EQ(effect.getParameter(4), 0.0f);
+  effect.setProgram(1);
+  EXPECT_EQ(effect.getParameter(0), listValue(1, 0));
+  effect.setProgram(2);
+  EXPECT_EQ(effect.getParameter(0), 0.0f);
+}
+
+TEST_F(PluginTest, AChunkOfTheWrongSizeInTheFileCopiesNothingSilently) {
+  writeDefaultBank(chunkBank(std::vector<char>(140, 0x41)));
+  Effect& effect = open();
+  EXPECT_TRUE(messages().empty());
+  EXPECT_EQ(effect.chunk(false), std::vector<char>(2240, 0));
+}
+
+std::vector<char> withNumber(std::vector<char> file, size_t offset, uint32_t v) {
+  BankWriter w;
+  w.number(v);
+  std::copy(w.data.begin(), w.data.end(), file.begin() + static_cast<std::ptrdiff_t>(offset));
+  return file;
+}
+
+std::vector<char> cut(std::vector<char> file, size_t size) {
+  file.resize(size);
+  return file;
+}
+
+TEST_F(PluginTest, FilesThatAreNoBankOfThisEffectAreRefusedWithAMessage) {
+  const std::vector<char> list = programListBank(16, 11, 16);
+  const std::vector<char> chunk = chunkBank(patternBankChunk());
+  std::vector<char> singleProgram;
+  {
+    BankWriter w;
+    w.text("CcnK", 4).number(0).text("FxCk", 4).number(1).number(kUniqueId).number(1).number(11);
+    w.text("one program", 28);
+    for (int i = 0; i < 11; ++i) w.value(0.5f);
+    w.text("", 200);  // as long as a bank header, still no bank
+    singleProgram = w.data;
+  }
+  std::vector<char> opaqueProgram = withNumber(chunk, 8, 0x46504368);  // "FPCh"
+  struct Case {
+    const char* what;
+    std::vector<char> file;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"an empty file", {}, kNotABank},
+      {"a file shorter than the bank header", cut(list, 155), kNotABank},
+      {"another chunk magic", withNumber(list, 0, 0x58585858), kNotABank},
+      {"a single program", singleProgram, kNotABank},
+      {"a single program as a chunk", opaqueProgram, kNotABank},
+      {"a bank of another effect", withNumber(list, 16, 0x41424344), kWrongId},
+      {"a chunk bank of another effect", chunkBank(patternBankChunk(), 0x61376637), kWrongId},
+      {"a chunk bank without its chunk size", cut(chunk, 158), kNotABank},
+      {"a chunk that runs past the end", cut(chunk, chunk.size() - 1), kNotABank},
+      {"a huge chunk size", withNumber(chunk, 156, 0xFFFFFFF0u), kNotABank},
+      {"more entries declared than the file holds", programListBank(15, 11, 16), kNotABank},
+      {"an entry cut inside its header", cut(list, 156 + 15 * 100 + 40), kNotABank},
+      {"an entry's values running past the end", cut(list, list.size() - 2), kNotABank},
+      {"a huge value count", withNumber(list, 156 + 24, 0x40000000u), kNotABank},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    writeDefaultBank(c.file);
+    Effect& effect = open();
+    EXPECT_EQ(messages(), std::vector<std::string>{c.message});
+    // Nothing of a refused file is applied.
+    EXPECT_EQ(effect.chunk(false), std::vector<char>(2240, 0));
+    EXPECT_EQ(effect.program(), 0);
+  }
+}
+
+TEST_F(PluginTest, TheMessageIsOneLineOfTheLogWithItsTitle) {
+  writeDefaultBank(std::vector<char>(10, 'x'));
+  open();
+  EXPECT_NE(slurp(folder_ / "messages.log").find("Preset loader\tDefault bank error: not an fxp file\n"),
+            std::string::npos);
+}
+
+TEST_F(PluginTest, EveryNewEffectReadsTheBankAgain) {
+  writeDefaultBank(chunkBank(patternBankChunk()));
+  Effect& first = open();
+  first.setChunk(std::vector<char>(2240, 0), false);
+  testhost::Effect second(library_.callMain());
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second.chunk(false), patternBankChunk());
+}
+
+}  // namespace
+}  // namespace plugintest
