@@ -15,7 +15,7 @@ namespace {
 std::string fullProgram(const std::string& name, const std::string& extra = "") {
   std::string text = "[" + name + "]\n";
   for (int i = 0; i < bank::kParameterCount; ++i) {
-    text += std::string(bank::kParameterNames[i]) + " = 0.5\n";
+    text += std::string(bank::parameterName(i)) + " = 0.5\n";
   }
   return text + extra;
 }

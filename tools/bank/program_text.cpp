@@ -1,5 +1,7 @@
 #include "tools/bank/program_text.h"
 
+#include "plugin/parameters.h"
+
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -7,11 +9,6 @@
 #include <system_error>
 
 namespace bank {
-
-const char* const kParameterNames[kParameterCount] = {
-    "Comp.Thresold", "Comp.Ratio", "Comp.Gain", "Comp.Atk", "Comp.Rel", "Presence",
-    "Tone",          "Distort",    "Boost",     "Size",     "Color",
-};
 
 namespace {
 
@@ -63,31 +60,19 @@ std::string lineMessage(int line, const std::string& text) {
 
 }  // namespace
 
+const char* parameterName(int index) { return plugin::parameterName(index); }
+
 int parameterIndex(std::string_view name) {
   for (int i = 0; i < kParameterCount; ++i) {
-    if (equalsIgnoreCase(name, kParameterNames[i])) return i;
+    if (equalsIgnoreCase(name, plugin::parameterName(i))) return i;
   }
   return -1;
 }
 
 std::string displayText(int index, float value) {
-  const double v = value;
-  char text[64];
-  switch (index) {
-    case 0: std::snprintf(text, sizeof text, "%.1f", 36.0 * v - 36.0); break;
-    case 1: std::snprintf(text, sizeof text, "%.1f", 19.0 * v + 1.0); break;
-    case 2: std::snprintf(text, sizeof text, "%.1f", 36.0 * v - 18.0); break;
-    case 3: std::snprintf(text, sizeof text, "%.1f", 250.0 * v); break;
-    case 4: std::snprintf(text, sizeof text, "%.1f", 2475.0 * v + 25.0); break;
-    case 5:
-    case 6:
-    case 8: std::snprintf(text, sizeof text, "%.1f", 10.0 * v); break;
-    case 7: std::snprintf(text, sizeof text, "%s", value >= 0.5f ? "ON" : "OFF"); break;
-    case 9: std::snprintf(text, sizeof text, "%.2f\"", 13.0 * v + 2.0); break;
-    case 10: std::snprintf(text, sizeof text, "%.2f%%", 100.0 * v); break;
-    default: return std::string();
-  }
-  return text;
+  char text[plugin::kDisplayTextSize];
+  if (!plugin::formatParameterDisplay(index, value, text)) return std::string();
+  return std::string(text) + plugin::parameterLabel(index);
 }
 
 std::string formatValue(float value) {
@@ -111,7 +96,7 @@ bool parsePrograms(std::string_view text, std::vector<Program>& out, std::string
       if (!seen[i]) {
         error = lineMessage(line, "program \"" + programs.back().name + "\" (line " +
                                       std::to_string(sectionLine) + ") does not set " +
-                                      kParameterNames[i]);
+                                      parameterName(i));
         return false;
       }
     }
@@ -186,7 +171,7 @@ bool parsePrograms(std::string_view text, std::vector<Program>& out, std::string
       return false;
     }
     if (slot < kParameterCount && !(value >= 0.0f && value <= 1.0f)) {
-      error = lineMessage(lineNumber, std::string(kParameterNames[slot]) + " = " +
+      error = lineMessage(lineNumber, std::string(parameterName(slot)) + " = " +
                                           std::string(valueText) + " lies outside 0..1");
       return false;
     }
@@ -219,7 +204,7 @@ std::string formatPrograms(const std::vector<Program>& programs) {
     }
     out += "[" + name + "]\n";
     for (int i = 0; i < kParameterCount; ++i) {
-      std::string line = std::string(kParameterNames[i]) + " = " + formatValue(program.values[i]);
+      std::string line = std::string(parameterName(i)) + " = " + formatValue(program.values[i]);
       if (line.size() < 28) line.append(28 - line.size(), ' ');
       out += line + "# " + displayText(i, program.values[i]) + kCommentUnits[i] + "\n";
     }

@@ -26,8 +26,8 @@ inline constexpr int kSlotCount = 27;      // value slots of one program record
 inline constexpr int kProgramCount = 16;   // programs of a bank
 inline constexpr std::size_t kMaxNameLength = 31;
 
-// Parameter names in index order, as the plug-in reports them.
-extern const char* const kParameterNames[kParameterCount];
+// The name of parameter 0..10 as the plug-in reports it, else null.
+const char* parameterName(int index);
 
 // Index of a parameter name (case-insensitive), or -1.
 int parameterIndex(std::string_view name);

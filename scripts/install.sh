@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds the plug-in and installs its folder, Tonmark (the library,
+# default.fxb, the skins and their wizard presets), where Linux VST 2 hosts
+# look for plug-ins:
+#   scripts/install.sh                 installs ~/.vst/Tonmark
+#   scripts/install.sh --dest DIR      installs DIR/Tonmark
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+dest="${HOME}/.vst"
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --dest) dest="${2:?--dest needs a folder}"; shift 2 ;;
+    --dest=*) dest="${1#--dest=}"; shift ;;
+    -h|--help) sed -n '2,7p' "$0"; exit 0 ;;
+    *) echo "install.sh: unknown argument $1" >&2; exit 2 ;;
+  esac
+done
+
+"$root/scripts/install-deps.sh"
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build build/release -j "$(nproc)"
+cmake --install build/release --component plugin --prefix "$dest"
+echo "Installed $dest/Tonmark"
