@@ -3,6 +3,7 @@
 // 1 and pure green as its transparent colour; forget() destroys it when the
 // count reaches 0. Pixels are 0x00RRGGBB, rows top to bottom.
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>

@@ -1,0 +1,43 @@
+#include "skin/skin_loader.h"
+
+#include "platform/message_box.h"
+#include "skin/xml_reader.h"
+
+namespace {
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool equalIgnoringCase(const char* a, const char* b) {
+  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
+    if (lower(*a) != lower(*b)) return false;
+  }
+  return *a == *b;
+}
+
+}  // namespace
+
+bool loadSkin(SkinObjectFactory& factory, SkinContext& context) {
+  XmlNode* root = context.xmlPath[0] != '\0' ? loadXmlFile(context.xmlPath) : nullptr;
+  if (root == nullptr) {
+    platform::showMessage("Missing file", context.xmlPath, platform::MessageIcon::Error);
+    return false;
+  }
+  if (!equalIgnoringCase(root->name, "GUI")) {
+    platform::showMessage("XML error", "<GUI> node missing", platform::MessageIcon::Error);
+    freeXmlTree(root);
+    return false;
+  }
+  for (XmlNode* child = root->firstChild; child != nullptr; child = child->nextSibling) {
+    if (context.sizePass && !equalIgnoringCase(child->name, "background")) continue;
+    TagList tags;
+    buildTagList(tags, child);
+    factory.createObject(child->name, tags, context);
+  }
+  freeXmlTree(root);
+  return true;
+}
+
+bool loadSkin(SkinObjectFactory& factory, void* systemWindow, bool sizePass, SkinNameList* skinNames) {
+  SkinContext context(systemWindow, sizePass, skinNames);
+  return loadSkin(factory, context);
+}
