@@ -19,7 +19,10 @@ std::string readAll(const std::filesystem::path& path) {
 
 class Settings : public testing::Test {
  protected:
-  std::filesystem::path dir_ = std::filesystem::path(testing::TempDir()) / "tonmark_settings_test";
+  // One folder per test: ctest runs the tests in parallel.
+  std::filesystem::path dir_ = std::filesystem::path(testing::TempDir()) /
+                               (std::string("tonmark_settings_") +
+                                testing::UnitTest::GetInstance()->current_test_info()->name());
   std::filesystem::path file_ = dir_ / "Velkora" / "Tonmark" / "settings";
   void SetUp() override {
     std::filesystem::remove_all(dir_);
