@@ -30,7 +30,7 @@ CPoint CKnob::pointerPosition(float value) const {
 }
 
 void CKnob::draw(CDrawContext* context) {
-  if (!getTransparency()) drawBackground(context);
+  drawBackground(context, getTransparency());
   drawValue(context);
   setDirty(false);
 }

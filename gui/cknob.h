@@ -4,11 +4,12 @@
 // (lower left) through 270 degrees to -45 degrees (lower right), angles
 // counter-clockwise from three o'clock.
 //
-// The background bitmap is drawn from the back offset unless the knob is
-// transparent. The pointer is the handle bitmap, centred on a point of the
-// circle of the knob's inset radius and always drawn leaving out the
-// transparent colour, or without a handle bitmap a line from the centre in
-// the handle colour over a one-pixel shadow.
+// The background bitmap is drawn from the back offset, leaving out the
+// transparent colour when the knob is transparent. The pointer is the
+// handle bitmap, centred on a point of the circle of the knob's inset
+// radius and always drawn leaving out the transparent colour, or without a
+// handle bitmap a line from the centre in the handle colour over a
+// one-pixel shadow.
 //
 // Mouse: vertical drag, upward increases; the whole range takes
 // getZoomFactor() pixels (200), ten times as many with Shift. A

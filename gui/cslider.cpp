@@ -49,7 +49,7 @@ CRect CSlider::handleRect() const {
 }
 
 void CSlider::draw(CDrawContext* context) {
-  if (!getTransparency()) drawBackground(context);
+  drawBackground(context, getTransparency());
   if (handle_ != nullptr) handle_->drawTransparent(context, handleRect());
   setDirty(false);
 }

@@ -8,7 +8,8 @@
 // horizontal one has value 0 at the left unless kRight is set. The handle
 // lies at the view's left (vertical) or top (horizontal) edge and is drawn
 // leaving out the transparent colour. The background bitmap is drawn from
-// the back offset unless the slider is transparent.
+// the back offset, leaving out the transparent colour when the slider is
+// transparent.
 //
 // Mouse: a press on the handle drags it from where it was taken; a press
 // elsewhere on the track moves the handle's centre there first. Shift drags
