@@ -26,6 +26,13 @@ struct HalfbandDecimator {
     for (float v : b) f(v);
   }
 
+  // n output samples from 2n input samples; out may be in.
+  void processBlock(const float* in, float* out, int n) {
+    HalfbandDecimator d = *this;  // locals, so stores to out alias nothing
+    for (int m = 0; m < n; ++m) out[m] = d.processPair(in[2 * m], in[2 * m + 1]);
+    *this = d;
+  }
+
   // Two consecutive high-rate samples in, one low-rate sample out.
   float processPair(float first, float second) {
     float a0 = kCoefA[0] * (first - a[0]) + inA;

@@ -47,45 +47,147 @@ void RoomStage::reset() {
   cutoffCurrent_ = cutoffTarget_;
 }
 
-float RoomStage::step(float x) {
-  if (--outputCountdown_ == 0) {
-    BiquadCoefs hp = designButterworthHighPass(cutoffCurrent_ * 200.0f, roomRate_);
-    highPass1_ = hp;
-    highPass2_ = hp;
-    lowPass_ = designButterworthLowPass(std::min(cutoffCurrent_ * 7000.0f, 16000.0f), roomRate_);
-    outputCountdown_ = outputPeriod_;
-  }
-  mixCurrent_ += (mixTarget_ - mixCurrent_) * roomSmoothing_;
-  cutoffCurrent_ += (cutoffTarget_ - cutoffCurrent_) * roomSmoothing_;
-  if (sizeCurrent_ != sizeTarget_) {
-    float n = sizeCurrent_ < sizeTarget_ ? sizeCurrent_ + sizeStep_ : sizeCurrent_ - sizeStep_;
-    if (n + sizeStep_ <= sizeTarget_ || n - sizeStep_ >= sizeTarget_) {
-      sizeCurrent_ = n;
-    } else {
-      sizeCurrent_ = sizeTarget_;
+void RoomStage::redesignOutputFilters() {
+  BiquadCoefs hp = designButterworthHighPass(cutoffCurrent_ * 200.0f, roomRate_);
+  highPass1_ = hp;
+  highPass2_ = hp;
+  lowPass_ = designButterworthLowPass(std::min(cutoffCurrent_ * 7000.0f, 16000.0f), roomRate_);
+}
+
+// The block is cut at every redesign, which comes first in its sample; each
+// stretch between runs in passes: glides, then reflections, then the output
+// filters, so that each pass's serial recursions overlap across samples.
+void RoomStage::processBlock(float* buffer, int32_t n) {
+  int32_t i = 0;
+  while (i < n) {
+    if (outputCountdown_ == 1) {
+      redesignOutputFilters();
+      outputCountdown_ = outputPeriod_ + 1;
     }
+    int32_t m = std::min({n - i, outputCountdown_ - 1, kPassLength});
+    float shortest = std::min(sizeCurrent_, sizeTarget_) * taps_[0].delay;
+    float longest = std::max(sizeCurrent_, sizeTarget_) * taps_[kTapCount - 1].delay;
+    if (shortest >= 2.0f && longest + static_cast<float>(kPassLength) + 2.0f < kLineLength) {
+      processPass(buffer + i, m);
+    } else {
+      processSerial(buffer + i, m);
+    }
+    outputCountdown_ -= m;
+    i += m;
   }
-  float acc = 0.0f;
-  const float w = static_cast<float>(writeIndex_);
-  for (const RoomTap& t : taps_) {
-    float pos = w - t.delay * sizeCurrent_;
-    while (pos < 0.0f) pos += static_cast<float>(kLineLength);
-    int32_t j = static_cast<int32_t>(pos);
-    float f = pos - static_cast<float>(j);
-    // A tiny negative position plus the ring length can round up to the
-    // length itself: that slot is slot 0.
-    j &= kLineMask;
-    float lo = delayLine_[j];
-    acc += (lo + f * (delayLine_[(j + 1) & kLineMask] - lo)) * t.gain;
+}
+
+void RoomStage::processPass(float* buffer, int32_t n) {
+  // Glides and the size slew.
+  float mixCurrent = mixCurrent_;
+  float cutoffCurrent = cutoffCurrent_;
+  float sizeCurrent = sizeCurrent_;
+  const float mixTarget = mixTarget_;
+  const float cutoffTarget = cutoffTarget_;
+  const float sizeTarget = sizeTarget_;
+  const float sizeStep = sizeStep_;
+  const float smoothing = roomSmoothing_;
+  for (int32_t i = 0; i < n; ++i) {
+    mixCurrent += (mixTarget - mixCurrent) * smoothing;
+    cutoffCurrent += (cutoffTarget - cutoffCurrent) * smoothing;
+    if (sizeCurrent != sizeTarget) {
+      float next = sizeCurrent < sizeTarget ? sizeCurrent + sizeStep : sizeCurrent - sizeStep;
+      if (next + sizeStep <= sizeTarget || next - sizeStep >= sizeTarget) {
+        sizeCurrent = next;
+      } else {
+        sizeCurrent = sizeTarget;
+      }
+    }
+    mixOf_[i] = mixCurrent;
+    sizeOf_[i] = sizeCurrent;
   }
-  float y = (acc * mixCurrent_ + x) * 0.43f;
-  delayLine_[writeIndex_] = x;
-  writeIndex_ = (writeIndex_ + 1) & kLineMask;
-  float u = highPass1_.run(y + denormalOffset_);
-  float v = highPass2_.run(u + denormalOffset_);
-  float z = lowPass_.run(v);
-  denormalOffset_ = -denormalOffset_;
-  return z;
+  mixCurrent_ = mixCurrent;
+  cutoffCurrent_ = cutoffCurrent;
+  sizeCurrent_ = sizeCurrent;
+
+  // Reflections. Every read lies at least two samples behind its own write
+  // position and less than a ring minus a pass ahead, so the whole pass can
+  // be written into the line first.
+  float delays[kTapCount];
+  float gains[kTapCount];
+  for (int k = 0; k < kTapCount; ++k) {
+    delays[k] = taps_[k].delay;
+    gains[k] = taps_[k].gain;
+  }
+  float* line = delayLine_;
+  const int32_t first = writeIndex_;
+  for (int32_t i = 0; i < n; ++i) line[(first + i) & kLineMask] = buffer[i];
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t writeIndex = (first + i) & kLineMask;
+    const float w = static_cast<float>(writeIndex);
+    const float size = sizeOf_[i];
+    float acc = 0.0f;
+    for (int k = 0; k < kTapCount; ++k) {
+      float pos = w - delays[k] * size;
+      // One turn of the ring at most: every delay is shorter than the ring.
+      pos = pos < 0.0f ? pos + static_cast<float>(kLineLength) : pos;
+      int32_t j = static_cast<int32_t>(pos);
+      float f = pos - static_cast<float>(j);
+      // A tiny negative position plus the ring length can round up to the
+      // length itself: that slot is slot 0.
+      j &= kLineMask;
+      float lo = line[j];
+      acc += (lo + f * (line[(j + 1) & kLineMask] - lo)) * gains[k];
+    }
+    dry_[i] = (acc * mixOf_[i] + buffer[i]) * 0.43f;
+  }
+  writeIndex_ = (first + n) & kLineMask;
+
+  // Output filters.
+  BiquadDF1 hp1 = highPass1_;
+  BiquadDF1 hp2 = highPass2_;
+  BiquadDF1 lp = lowPass_;
+  float offset = denormalOffset_;
+  for (int32_t i = 0; i < n; ++i) {
+    float u = hp1.run(dry_[i] + offset);
+    float v = hp2.run(u + offset);
+    buffer[i] = lp.run(v);
+    offset = -offset;
+  }
+  highPass1_ = hp1;
+  highPass2_ = hp2;
+  lowPass_ = lp;
+  denormalOffset_ = offset;
+}
+
+void RoomStage::processSerial(float* buffer, int32_t n) {
+  for (int32_t i = 0; i < n; ++i) {
+    const float x = buffer[i];
+    mixCurrent_ += (mixTarget_ - mixCurrent_) * roomSmoothing_;
+    cutoffCurrent_ += (cutoffTarget_ - cutoffCurrent_) * roomSmoothing_;
+    if (sizeCurrent_ != sizeTarget_) {
+      float next =
+          sizeCurrent_ < sizeTarget_ ? sizeCurrent_ + sizeStep_ : sizeCurrent_ - sizeStep_;
+      if (next + sizeStep_ <= sizeTarget_ || next - sizeStep_ >= sizeTarget_) {
+        sizeCurrent_ = next;
+      } else {
+        sizeCurrent_ = sizeTarget_;
+      }
+    }
+    float acc = 0.0f;
+    const float w = static_cast<float>(writeIndex_);
+    for (const RoomTap& t : taps_) {
+      float pos = w - t.delay * sizeCurrent_;
+      while (pos < 0.0f) pos += static_cast<float>(kLineLength);
+      int32_t j = static_cast<int32_t>(pos);
+      float f = pos - static_cast<float>(j);
+      j &= kLineMask;
+      float lo = delayLine_[j];
+      acc += (lo + f * (delayLine_[(j + 1) & kLineMask] - lo)) * t.gain;
+    }
+    float y = (acc * mixCurrent_ + x) * 0.43f;
+    delayLine_[writeIndex_] = x;
+    writeIndex_ = (writeIndex_ + 1) & kLineMask;
+    float u = highPass1_.run(y + denormalOffset_);
+    float v = highPass2_.run(u + denormalOffset_);
+    buffer[i] = lowPass_.run(v);
+    denormalOffset_ = -denormalOffset_;
+  }
 }
 
 }  // namespace dsp

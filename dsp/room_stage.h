@@ -34,10 +34,11 @@ class RoomStage {
   // Taps restored, line and output filters cleared, glides set to targets.
   void reset();
 
-  float step(float x);
-  void processBlock(float* buffer, int32_t n) {
-    for (int32_t i = 0; i < n; ++i) buffer[i] = step(buffer[i]);
+  float step(float x) {
+    processBlock(&x, 1);
+    return x;
   }
+  void processBlock(float* buffer, int32_t n);
 
   float sizeCurrent() const { return sizeCurrent_; }
   float sizeTarget() const { return sizeTarget_; }
@@ -66,7 +67,16 @@ class RoomStage {
     f(cutoffCurrent_);
   }
 
+  static constexpr int32_t kPassLength = 256;
+
  private:
+  void redesignOutputFilters();
+  // A stretch without a redesign, at most kPassLength samples.
+  void processPass(float* buffer, int32_t n);
+  // The same, sample by sample: for delays so short or so long that a pass
+  // would write the line before reading it.
+  void processSerial(float* buffer, int32_t n);
+
   float delayLine_[kLineLength];
   int32_t writeIndex_ = 0;
   RoomTap taps_[kTapCount];
@@ -85,6 +95,10 @@ class RoomStage {
   int32_t outputPeriod_ = 441;
   int32_t outputCountdown_ = 1;
   float roomRate_ = -1.0f;
+  // Scratch of one pass.
+  float mixOf_[kPassLength];
+  float sizeOf_[kPassLength];
+  float dry_[kPassLength];
 };
 
 }  // namespace dsp

@@ -56,37 +56,70 @@ void PreampStage::processBlock(float* buffer, int32_t n) {
   for (int32_t i = 0; i < n; ++i) buffer[i] *= 7.0f;
 }
 
+// The distortion path runs in passes over up to kPassLength samples, so that
+// the serial recursions of each pass (filters, bias, glide, allpass chains)
+// overlap across samples instead of waiting on one another. Every value is
+// formed by the same operations in the same order as sample by sample.
 void PreampStage::processDistortion(float* buffer, int32_t n) {
-  for (int32_t i = 0; i < n; ++i) {
-    float u = inputLowPass_.run(buffer[i] + 1e-20f);
-    float v = u * boostGain_;
-    float quarter = 0.25f * v;
-    float d = quarter * quarter - envelope_;
-    envelope_ = static_cast<float>(envelope_ + d * (d > 0.0f ? attackCoef_ : releaseCoef_));
-    envelope_ = std::min(envelope_, 8.0f);
-    float h = highPass_.run(midBoost_.run(v));
-    float c = clampNanLow(h + envelope_, 1.0f);
-    float p = previousSample_;
-    float q1 = 0.75f * p + 0.25f * c;
-    float q2 = 0.5f * p + 0.5f * c;
-    float q3 = 0.25f * p + 0.75f * c;
-    previousSample_ = c;
-    float s0 = shaper_.lookup(2047.0f * p + 2048.0f);
-    float s1 = shaper_.lookup(2047.0f * q1 + 2048.0f);
-    float s2 = shaper_.lookup(2047.0f * q2 + 2048.0f);
-    float s3 = shaper_.lookup(2047.0f * q3 + 2048.0f);
-    float e0 = decimator4to2_.processPair(s0, s1);
-    float e1 = decimator4to2_.processPair(s2, s3);
-    buffer[i] = decimator2to1_.processPair(e0, e1);
-    if (flags_ & kBoostGliding) {
-      float g = static_cast<float>(boostGain_ + (boostTarget_ - boostGain_) * releaseCoef_);
-      if (0.99 * g < boostTarget_ && boostTarget_ < 1.01 * g) {
-        boostGain_ = boostTarget_;
-        flags_ &= ~kBoostGliding;
-      } else {
-        boostGain_ = g;
+  for (int32_t start = 0; start < n; start += kPassLength) {
+    const int32_t m = std::min(kPassLength, n - start);
+    float* x = buffer + start;
+
+    // Input low-pass, boost with its glide, bias envelope.
+    BiquadDF2 lp = inputLowPass_;
+    float gain = boostGain_;
+    const float target = boostTarget_;
+    float envelope = envelope_;
+    bool gliding = (flags_ & kBoostGliding) != 0;
+    const double attack = attackCoef_;
+    const double release = releaseCoef_;
+    for (int32_t i = 0; i < m; ++i) {
+      float v = lp.run(x[i] + 1e-20f) * gain;
+      float quarter = 0.25f * v;
+      float d = quarter * quarter - envelope;
+      envelope = static_cast<float>(envelope + d * (d > 0.0f ? attack : release));
+      envelope = std::min(envelope, 8.0f);
+      boosted_[i] = v;
+      bias_[i] = envelope;
+      if (gliding) {
+        float g = static_cast<float>(gain + (target - gain) * release);
+        if (0.99 * g < target && target < 1.01 * g) {
+          gain = target;
+          gliding = false;
+        } else {
+          gain = g;
+        }
       }
     }
+    inputLowPass_ = lp;
+    boostGain_ = gain;
+    envelope_ = envelope;
+    flags_ = gliding ? (flags_ | kBoostGliding) : (flags_ & ~kBoostGliding);
+
+    // Mid boost and high-pass, clip, four-times interpolation and shaping.
+    BiquadDF2 mid = midBoost_;
+    BiquadDF2 hp = highPass_;
+    float p = previousSample_;
+    const ShaperTable& shaper = shaper_;
+    for (int32_t i = 0; i < m; ++i) {
+      float h = hp.run(mid.run(boosted_[i]));
+      float c = clampNanLow(h + bias_[i], 1.0f);
+      float q1 = 0.75f * p + 0.25f * c;
+      float q2 = 0.5f * p + 0.5f * c;
+      float q3 = 0.25f * p + 0.75f * c;
+      shaped_[4 * i] = shaper.lookup(2047.0f * p + 2048.0f);
+      shaped_[4 * i + 1] = shaper.lookup(2047.0f * q1 + 2048.0f);
+      shaped_[4 * i + 2] = shaper.lookup(2047.0f * q2 + 2048.0f);
+      shaped_[4 * i + 3] = shaper.lookup(2047.0f * q3 + 2048.0f);
+      p = c;
+    }
+    midBoost_ = mid;
+    highPass_ = hp;
+    previousSample_ = p;
+
+    // Back to the base rate in two half-band steps.
+    decimator4to2_.processBlock(shaped_, shaped_, 2 * m);
+    decimator2to1_.processBlock(shaped_, x, m);
   }
 }
 
@@ -96,14 +129,20 @@ void PowerampStage::prepare(float) {
 }
 
 void PowerampStage::processBlock(float* buffer, int32_t n) {
-  for (int32_t i = 0; i < n; ++i) {
-    float v = clampNanLow(buffer[i] + 1e-20f, 7.9921875f);
-    float q0 = previousSample_;
-    float q1 = 0.5f * (previousSample_ + v);
-    previousSample_ = v;
-    float s0 = shaper_.lookup(256.0f * q0 + 2048.0f);
-    float s1 = shaper_.lookup(256.0f * q1 + 2048.0f);
-    buffer[i] = decimator_.processPair(s0, s1);
+  const int32_t pass = 256;
+  for (int32_t start = 0; start < n; start += pass) {
+    const int32_t m = std::min(pass, n - start);
+    float* x = buffer + start;
+    float previous = previousSample_;
+    for (int32_t i = 0; i < m; ++i) {
+      float v = clampNanLow(x[i] + 1e-20f, 7.9921875f);
+      float q1 = 0.5f * (previous + v);
+      shaped_[2 * i] = shaper_.lookup(256.0f * previous + 2048.0f);
+      shaped_[2 * i + 1] = shaper_.lookup(256.0f * q1 + 2048.0f);
+      previous = v;
+    }
+    previousSample_ = previous;
+    decimator_.processBlock(shaped_, x, m);
   }
 }
 

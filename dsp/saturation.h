@@ -59,6 +59,9 @@ class PreampStage {
     decimator2to1_.forEachState(f);
   }
 
+  // Samples per pass of the distortion path.
+  static constexpr int32_t kPassLength = 256;
+
  private:
   void processDistortion(float* buffer, int32_t n);
 
@@ -75,6 +78,10 @@ class PreampStage {
   BiquadDF2 highPass_;
   HalfbandDecimator decimator4to2_;
   HalfbandDecimator decimator2to1_;
+  // Scratch of one pass: boosted input, bias, four-times-rate shaped samples.
+  float boosted_[kPassLength];
+  float bias_[kPassLength];
+  float shaped_[4 * kPassLength];
 };
 
 class PowerampStage {
@@ -94,6 +101,7 @@ class PowerampStage {
   float previousSample_ = 0.0f;
   ShaperTable shaper_;
   HalfbandDecimator decimator_;
+  float shaped_[2 * 256];
 };
 
 }  // namespace dsp
