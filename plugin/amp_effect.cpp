@@ -32,6 +32,10 @@ AmpEffect::AmpEffect(audioMasterCallback audioMaster) : AudioEffectX(audioMaster
   programsAreChunks(true);
   loadDefaultBank();
   setProgram(0);
+  // Ready to play before the host's first setSampleRate and resume: the
+  // chain starts at 44100 Hz, and this resume sets its glides and room
+  // straight to program 0, as the host's resume would.
+  chain_.resume(storedValues_);
   // Last, so the changes above notify no editor. Without one the
   // has-editor flag stays clear.
   setEditor(createAmpEditor(this));
