@@ -15,6 +15,8 @@ class COnOffButton : public CControl {
   CMouseEventResult onMouseDown(CPoint where, int32_t buttons) override;
   CMouseEventResult onMouseUp(CPoint where, int32_t buttons) override;
 
+  int32_t getStyle() const { return style_; }
+
  private:
   int32_t style_;
 };
