@@ -1,0 +1,303 @@
+#include "skin/skin_editor.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "gui/cframe.h"
+#include "gui/coptionmenu.h"
+#include "platform/message_box.h"
+#include "skin/catalogue.h"
+#include "skin/skin_geometry.h"
+#include "skin/displays.h"
+#include "skin/skin_discovery.h"
+#include "vst/audio_effect.h"
+
+namespace {
+
+constexpr size_t kParameterTextSize = 32;
+
+// Asks the effect for one of its parameter texts. The effect writes into a
+// roomy buffer; what is kept is at most kParameterTextSize - 1 characters.
+template <typename Ask>
+void parameterText(char (&out)[kParameterTextSize], Ask&& ask) {
+  char buffer[256] = {};
+  ask(buffer);
+  buffer[sizeof(buffer) - 1] = 0;
+  std::snprintf(out, sizeof(out), "%s", buffer);
+}
+
+}  // namespace
+
+SkinEditor::SkinEditor(AudioEffect* effect) : AEffGUIEditor(effect), editorThread_(std::this_thread::get_id()) {
+  loadSkin(nullptr, true);
+}
+
+SkinEditor::~SkinEditor() = default;
+
+int32_t SkinEditor::numParams() const { return effect != nullptr ? effect->getNumParams() : 0; }
+
+bool SkinEditor::isControl(const CView* view) {
+  const auto* control = dynamic_cast<const CControl*>(view);
+  return control != nullptr && control->getListener() != nullptr;
+}
+
+bool SkinEditor::isIndexControl(int32_t tag) const {
+  for (int32_t t : indexControls) {
+    if (t == tag) return true;
+  }
+  return false;
+}
+
+void SkinEditor::setSizeFromBackground(int32_t width, int32_t height) {
+  sizedThisLoad_ = true;
+  // The host's rectangle holds 16-bit coordinates.
+  auto edge = [](int32_t v) { return static_cast<VstInt16>(v < 0 ? 0 : (v > 32767 ? 32767 : v)); };
+  rect.top = 0;
+  rect.left = 0;
+  rect.bottom = edge(height);
+  rect.right = edge(width);
+}
+
+namespace {
+char skinFolderOverride[kSkinPathSize] = {};
+}  // namespace
+
+void SkinEditor::setSkinFolderOverride(const char* folder) {
+  std::snprintf(skinFolderOverride, sizeof(skinFolderOverride), "%s", folder != nullptr ? folder : "");
+}
+
+bool SkinEditor::loadSkin(void* systemWindow, bool sizePass) {
+  sizedThisLoad_ = false;
+  bool loaded = false;
+  if (skinFolderOverride[0] != 0) {
+    if (!sizePass) {
+      SkinContext listing(nullptr, true, &skinNames);
+    }
+    SkinContext context(skinFolderOverride, systemWindow, sizePass);
+    loaded = ::loadSkin(*this, context);
+  } else {
+    loaded = ::loadSkin(*this, systemWindow, sizePass, sizePass ? nullptr : &skinNames);
+  }
+  // In the size pass nothing keeps the background bitmap once the load's
+  // cache is released.
+  if (sizePass) backgroundBitmap = nullptr;
+  return loaded;
+}
+
+bool SkinEditor::open(void* systemWindow) {
+  AEffGUIEditor::open(systemWindow);
+  editorThread_ = std::this_thread::get_id();
+  autoDisplays.clear();
+  updateLinks.clear();
+  indexControls.clear();
+  wizardEntries.clear();
+  skinNames.clear();
+  wizardCount = 0;
+  aboutCount = 0;
+  for (CView*& view : aboutViews) view = nullptr;
+  hintDisplay = nullptr;
+  // The controls about to be built take the effect's current values.
+  handover_.discardAll();
+
+  const bool loaded = loadSkin(systemWindow, false);
+  refreshHead = 0;
+  refreshTail = 0;
+  refreshWritten_ = false;
+  // A skin without a usable background builds no frame: there is no
+  // window content to show.
+  return loaded && frame != nullptr;
+}
+
+void SkinEditor::close() {
+  AEffGUIEditor::close();
+  backgroundBitmap = nullptr;
+  hintDisplay = nullptr;
+}
+
+void SkinEditor::setParameter(int32_t index, float value) {
+  if (!onEditorThread()) {
+    handover_.post(index, value);
+    return;
+  }
+  handover_.discard(index);
+  applyParameter(index, value);
+}
+
+void SkinEditor::applyParameter(int32_t index, float value) {
+  if (frame == nullptr) return;
+  const int32_t params = numParams();
+  for (int32_t i = 0; i < frame->getNbViews(); ++i) {
+    auto* control = dynamic_cast<CControl*>(frame->getView(i));
+    if (control == nullptr) continue;
+    const int32_t t = control->getTag();
+    if (t < 0 || t >= params || (t != index && index != -1)) continue;
+    if (control->getListener() == nullptr) {
+      // A passive view of this parameter: redrawn, never set.
+      control->setDirty(true);
+      continue;
+    }
+    const float v = index == -1 ? effect->getParameter(t) : value;
+    for (const AutoDisplayRef& display : autoDisplays) {
+      if (display.parameter == t) {
+        display.view->setDirty(true);
+        break;
+      }
+    }
+    if (isIndexControl(t)) {
+      auto* menu = dynamic_cast<COptionMenu*>(control);
+      const int32_t n = menu != nullptr ? menu->getNbEntries() : 0;
+      control->setValue(static_cast<float>(menuEntryForValue(v, n)));
+    } else {
+      control->setValue(v);
+    }
+    control->setDirty(true);
+    postUpdate();
+    if (index != -1) {
+      markUpdateTargets(t);
+      return;
+    }
+  }
+}
+
+void SkinEditor::markUpdateTargets(int32_t tag) {
+  if (frame == nullptr) return;
+  for (const UpdateLink& link : updateLinks) {
+    if (link.source != tag) continue;
+    for (int32_t i = 0; i < frame->getNbViews(); ++i) {
+      auto* control = dynamic_cast<CControl*>(frame->getView(i));
+      if (control != nullptr && control->getTag() == link.target) control->setDirty(true);
+    }
+  }
+}
+
+void SkinEditor::valueChanged(CDrawContext* context, CControl* control) {
+  (void)context;
+  if (control == nullptr) return;
+  const int32_t t = control->getTag();
+  if (isParameterIndex(t)) {
+    if (!isIndexControl(t)) {
+      effect->setParameterAutomated(t, control->getValue());
+    } else {
+      auto* menu = dynamic_cast<COptionMenu*>(control);
+      const int32_t n = menu != nullptr ? menu->getNbEntries() : 0;
+      float value = 0.0f;
+      if (menuValueForEntry(static_cast<int32_t>(control->getValue()), n, value)) {
+        effect->setParameterAutomated(t, value);
+      }
+    }
+  } else if (t >= kFirstWizardTag && t < kFirstWizardTag + kMaxWizards) {
+    // The plain setParameter: the host is not told of preset changes.
+    applyWizardPreset(wizardEntries, t - kFirstWizardTag, static_cast<int32_t>(control->getValue()), numParams(),
+                      [this](int32_t parameter, float value) { effect->setParameter(parameter, value); });
+    control->setValue(0.0f);
+  } else if (t == kSkinSelectorTag) {
+    selectSkin(skinNames, control->getValue(), frame != nullptr ? frame->getSystemWindow() : nullptr);
+    control->setValue(static_cast<float>(skinNames.count));
+  } else {
+    customValueChanged(context, control);
+  }
+  markUpdateTargets(t);
+  // The frame draws the control with whatever lies beneath and above it.
+  control->setDirty(true);
+}
+
+void SkinEditor::customValueChanged(CDrawContext* context, CControl* control) {
+  (void)context;
+  (void)control;
+}
+
+void SkinEditor::registerMeter(int32_t id, CVuMeter* meter) {
+  (void)id;
+  (void)meter;
+}
+
+void SkinEditor::fillMenu(COptionMenu* menu, int32_t tag) {
+  (void)tag;
+  if (menu == nullptr) return;
+  for (const char* word : {"You", "must", "add", "your", "menu", "handler"}) menu->addEntry(word);
+  auto* sub = new COptionMenu(CRect{}, this, kPlaceholderMenuTag);
+  sub->addEntry("Subby");
+  sub->addEntry("Subby2");
+  menu->addEntry(sub, "sub");
+  menu->setValue(0.0f);
+}
+
+int SkinEditor::createObject(const char* typeName, TagList& tags, SkinContext& context) {
+  return createCatalogueObject(*this, typeName, tags, context);
+}
+
+void SkinEditor::queueRefresh(int32_t tag) {
+  if (frame == nullptr) return;
+  if ((refreshHead + 1) % kRefreshRingSize == refreshTail) return;
+  const int32_t last = (refreshHead + kRefreshRingSize - 1) % kRefreshRingSize;
+  if (refreshWritten_ && refreshRing[last] == tag) return;
+  refreshRing[refreshHead] = tag;
+  refreshHead = (refreshHead + 1) % kRefreshRingSize;
+  refreshWritten_ = true;
+}
+
+void SkinEditor::idle() {
+  if (frame != nullptr) {
+    handover_.drain([this](int32_t index, float value) { applyParameter(index, value); });
+  }
+  AEffGUIEditor::idle();
+  if (frame == nullptr) return;
+  serveRefreshRing();
+  updateHintLine();
+}
+
+void SkinEditor::serveRefreshRing() {
+  if (refreshHead == refreshTail) return;
+  const int32_t tag = refreshRing[refreshTail];
+  for (int32_t i = 0; i < frame->getNbViews(); ++i) {
+    CView* view = frame->getView(i);
+    if (!isControl(view)) continue;
+    auto* control = static_cast<CControl*>(view);
+    if (control->getTag() != tag) continue;
+    if (!isParameterIndex(tag) || control->getValue() == effect->getParameter(tag)) control->setDirty(true);
+    break;
+  }
+  refreshTail = (refreshTail + 1) % kRefreshRingSize;
+}
+
+void SkinEditor::updateHintLine() {
+  if (hintDisplay == nullptr) return;
+  CView* view = nullptr;
+  if (frame->getEditView() != nullptr && (frame->getMouseButtons() & kLButton) != 0) {
+    view = frame->getEditView();
+  } else {
+    view = frame->getCurrentView();
+  }
+  const int32_t tag = isControl(view) ? static_cast<CControl*>(view)->getTag() : -1;
+  if (!isParameterIndex(tag)) {
+    hintDisplay->setText("");
+    return;
+  }
+  char display[kParameterTextSize];
+  char name[kParameterTextSize];
+  char label[kParameterTextSize];
+  parameterText(display, [&](char* text) { effect->getParameterDisplay(tag, text); });
+  parameterText(name, [&](char* text) { effect->getParameterName(tag, text); });
+  parameterText(label, [&](char* text) { effect->getParameterLabel(tag, text); });
+  char hint[256];
+  std::snprintf(hint, sizeof(hint), "%s:%s%s", name, display, label);
+  hintDisplay->setText(hint);
+  postUpdate();
+}
+
+bool SkinEditor::addObjectView(CView* view, const char* typeName) {
+  if (view == nullptr) return false;
+  if (frame == nullptr) {
+    reportMissingFrame(typeName);
+    delete view;
+    return false;
+  }
+  return frame->addView(view);
+}
+
+void reportMissingFrame(const char* typeName) {
+  char text[160];
+  std::snprintf(text, sizeof(text), "Object %s comes before the background and was skipped", typeName);
+  platform::showMessage("Skin Error", text, platform::MessageIcon::Error);
+}
+

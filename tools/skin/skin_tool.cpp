@@ -1,0 +1,309 @@
+#include "tools/skin/skin_tool.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ampeditor/amp_views.h"
+#include "gui/cframe.h"
+#include "gui/headless_backend.h"
+#include "gui/toolkit.h"
+#include "platform/files.h"
+#include "platform/message_box.h"
+#include "platform/module_path.h"
+#include "plugin/amp_effect.h"
+#include "skin/displays.h"
+#include "skin/meters.h"
+#include "skin/skin_editor.h"
+#include "tools/skin/png_file.h"
+
+namespace skintool {
+
+namespace {
+
+struct Message {
+  std::string title;
+  std::string text;
+};
+
+void collect(void* user, const char* title, const char* text) {
+  static_cast<std::vector<Message>*>(user)->push_back({title, text});
+}
+
+VstIntPtr VSTCALLBACK hostCallback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
+  return opcode == audioMasterVersion ? 2400 : 0;
+}
+
+const char* kUsage =
+    "usage: tonmark-skin check SKIN_FOLDER [--json]\n"
+    "       tonmark-skin render SKIN_FOLDER -o editor.png [--set NAME=VALUE]... [--mouse X,Y]\n";
+
+bool isSeparator(char c) { return c == '/' || c == platform::pathSeparator(); }
+
+// The plug-in and its editor on one skin folder, headless, with every
+// message collected. Everything is undone at destruction.
+class Session {
+ public:
+  explicit Session(const std::string& folder) {
+    skinFolder_ = folder;
+    while (skinFolder_.size() > 1 && isSeparator(skinFolder_.back())) skinFolder_.pop_back();
+    const size_t cut = skinFolder_.find_last_of(std::string("/") + platform::pathSeparator());
+    pluginFolder_ = cut == std::string::npos ? std::string(".") : skinFolder_.substr(0, cut);
+    if (pluginFolder_.empty()) pluginFolder_ = skinFolder_.substr(0, 1);
+    pluginFolder_ += platform::pathSeparator();
+    skinFolder_ += platform::pathSeparator();
+
+    platform::setMessageSink(collect, &messages);
+    platform::setModuleFolderOverride(pluginFolder_);
+    SkinEditor::setSkinFolderOverride(skinFolder_.c_str());
+    effect = new AmpEffect(hostCallback);
+    editor = dynamic_cast<SkinEditor*>(effect->getEditor());
+    opened = editor != nullptr && platform::folderExists(skinFolder_) && editor->open(nullptr);
+  }
+  ~Session() {
+    delete effect;
+    SkinEditor::setSkinFolderOverride("");
+    platform::setModuleFolderOverride("");
+    platform::setMessageSink(nullptr, nullptr);
+  }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  CFrame* frame() const { return editor != nullptr ? editor->getFrame() : nullptr; }
+
+  std::vector<Message> messages;
+  AmpEffect* effect = nullptr;
+  SkinEditor* editor = nullptr;
+  bool opened = false;
+
+ private:
+  std::string skinFolder_;
+  std::string pluginFolder_;
+};
+
+std::string number(double value) {
+  char text[48];
+  std::snprintf(text, sizeof(text), "%.9g", value);
+  return text;
+}
+
+int check(const std::string& folder, bool json, std::FILE* out) {
+  Session session(folder);
+  CFrame* frame = session.frame();
+  const CRect size = frame != nullptr ? frame->getViewSize() : CRect{};
+  if (json) {
+    std::string text = "{\"size\":[" + std::to_string(size.width()) + "," + std::to_string(size.height()) + "]";
+    text += ",\"messages\":[";
+    for (size_t i = 0; i < session.messages.size(); ++i) {
+      if (i > 0) text += ",";
+      text += "{\"title\":" + jsonString(session.messages[i].title) +
+              ",\"text\":" + jsonString(session.messages[i].text) + "}";
+    }
+    text += "],\"views\":[";
+    for (int32_t i = 0; frame != nullptr && i < frame->getNbViews(); ++i) {
+      const CView* view = frame->getView(i);
+      const auto* control = dynamic_cast<const CControl*>(view);
+      const CRect& r = view->getViewSize();
+      if (i > 0) text += ",";
+      text += "{\"class\":" + jsonString(viewClassName(view));
+      text += ",\"tag\":" + (control != nullptr ? std::to_string(control->getTag()) : std::string("null"));
+      text += ",\"rect\":[" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) +
+              "," + std::to_string(r.bottom) + "]";
+      text += ",\"value\":" + (control != nullptr ? number(control->getValue()) : std::string("null")) + "}";
+    }
+    text += "]}\n";
+    std::fputs(text.c_str(), out);
+  } else {
+    std::fprintf(out, "size %d x %d\n", size.width(), size.height());
+    for (const Message& m : session.messages) {
+      std::fprintf(out, "message [%s] %s\n", m.title.c_str(), m.text.c_str());
+    }
+    for (int32_t i = 0; frame != nullptr && i < frame->getNbViews(); ++i) {
+      const CView* view = frame->getView(i);
+      const auto* control = dynamic_cast<const CControl*>(view);
+      const CRect& r = view->getViewSize();
+      std::fprintf(out, "%-18s tag %-5s rect %d %d %d %d  value %s\n", viewClassName(view).c_str(),
+                   control != nullptr ? std::to_string(control->getTag()).c_str() : "-", r.left, r.top, r.right,
+                   r.bottom, control != nullptr ? number(control->getValue()).c_str() : "-");
+    }
+  }
+  if (!session.opened) return 2;
+  return session.messages.empty() ? 0 : 1;
+}
+
+bool sameText(const char* a, const char* b) {
+  for (; *a != 0 && *b != 0; ++a, ++b) {
+    const char ca = (*a >= 'A' && *a <= 'Z') ? static_cast<char>(*a - 'A' + 'a') : *a;
+    const char cb = (*b >= 'A' && *b <= 'Z') ? static_cast<char>(*b - 'A' + 'a') : *b;
+    if (ca != cb) return false;
+  }
+  return *a == *b;
+}
+
+// The parameter a --set names: its index, or its name without regard to
+// case. -1 when there is none.
+int32_t parameterIndex(AudioEffect& effect, const std::string& name) {
+  char* end = nullptr;
+  const long index = std::strtol(name.c_str(), &end, 10);
+  if (!name.empty() && end != nullptr && *end == 0) {
+    return index >= 0 && index < effect.getNumParams() ? static_cast<int32_t>(index) : -1;
+  }
+  for (int32_t i = 0; i < effect.getNumParams(); ++i) {
+    char text[256] = {};
+    effect.getParameterName(i, text);
+    if (sameText(text, name.c_str())) return i;
+  }
+  return -1;
+}
+
+struct RenderOptions {
+  std::string output;
+  std::vector<std::pair<std::string, std::string>> settings;
+  bool hasMouse = false;
+  CPoint mouse;
+};
+
+int render(const std::string& folder, const RenderOptions& options, std::FILE* err) {
+  Session session(folder);
+  for (const Message& m : session.messages) std::fprintf(err, "message [%s] %s\n", m.title.c_str(), m.text.c_str());
+  CFrame* frame = session.frame();
+  if (!session.opened || frame == nullptr) {
+    std::fprintf(err, "tonmark-skin: the skin in %s cannot be loaded\n", folder.c_str());
+    return 2;
+  }
+  for (const auto& [name, text] : options.settings) {
+    const int32_t index = parameterIndex(*session.effect, name);
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (index < 0 || text.empty() || end == nullptr || *end != 0) {
+      std::fprintf(err, "tonmark-skin: cannot set %s=%s\n", name.c_str(), text.c_str());
+      return 2;
+    }
+    session.effect->setParameter(index, static_cast<float>(value));
+  }
+  if (options.hasMouse) {
+    if (auto* backend = dynamic_cast<HeadlessBackend*>(frame->getBackend())) backend->mouseMove(options.mouse);
+  }
+  // The first idle sets the hint line, the second draws it.
+  session.editor->idle();
+  session.editor->idle();
+  const size_t before = session.messages.size();
+  const PixelBuffer& picture = frame->render();
+  for (size_t i = before; i < session.messages.size(); ++i) {
+    std::fprintf(err, "message [%s] %s\n", session.messages[i].title.c_str(), session.messages[i].text.c_str());
+  }
+  if (!writePngFile(options.output, picture)) {
+    std::fprintf(err, "tonmark-skin: cannot write %s\n", options.output.c_str());
+    return 2;
+  }
+  return 0;
+}
+
+bool parsePoint(const std::string& text, CPoint& point) {
+  int x = 0;
+  int y = 0;
+  char tail = 0;
+  if (std::sscanf(text.c_str(), "%d,%d%c", &x, &y, &tail) != 2) return false;
+  point = {x, y};
+  return true;
+}
+
+}  // namespace
+
+std::string jsonString(const std::string& text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          char escaped[8];
+          std::snprintf(escaped, sizeof(escaped), "\\u%04x", c);
+          out += escaped;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out + "\"";
+}
+
+std::string viewClassName(const CView* view) {
+  if (view == nullptr) return "none";
+  // Most derived first.
+  if (dynamic_cast<const SpeakerView*>(view)) return "SpeakerView";
+  if (dynamic_cast<const CompDispView*>(view)) return "CompDispView";
+  if (dynamic_cast<const AutoValueDisplay*>(view)) return "AutoValueDisplay";
+  if (dynamic_cast<const TextDisplay*>(view)) return "TextDisplay";
+  if (dynamic_cast<const COptionMenu*>(view)) return "COptionMenu";
+  if (dynamic_cast<const CParamDisplay*>(view)) return "CParamDisplay";
+  if (dynamic_cast<const AboutSplash*>(view)) return "AboutSplash";
+  if (dynamic_cast<const CSplashScreen*>(view)) return "CSplashScreen";
+  if (dynamic_cast<const CVuMeter*>(view)) return "CVuMeter";
+  if (dynamic_cast<const CAnimKnob*>(view)) return "CAnimKnob";
+  if (dynamic_cast<const CKnob*>(view)) return "CKnob";
+  if (dynamic_cast<const CSlider*>(view)) return "CSlider";
+  if (dynamic_cast<const COnOffButton*>(view)) return "COnOffButton";
+  if (dynamic_cast<const CVerticalSwitch*>(view)) return "CVerticalSwitch";
+  if (dynamic_cast<const CHorizontalSwitch*>(view)) return "CHorizontalSwitch";
+  if (dynamic_cast<const CKickButton*>(view)) return "CKickButton";
+  if (dynamic_cast<const CControl*>(view)) return "CControl";
+  return "CView";
+}
+
+int run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+  if (args.size() < 2) {
+    std::fputs(kUsage, err);
+    return 2;
+  }
+  const std::string& command = args[0];
+  const std::string& folder = args[1];
+  if (command == "check") {
+    bool json = false;
+    for (size_t i = 2; i < args.size(); ++i) {
+      if (args[i] != "--json") {
+        std::fputs(kUsage, err);
+        return 2;
+      }
+      json = true;
+    }
+    return check(folder, json, out);
+  }
+  if (command == "render") {
+    RenderOptions options;
+    for (size_t i = 2; i < args.size(); ++i) {
+      const bool hasValue = i + 1 < args.size();
+      if (args[i] == "-o" && hasValue) {
+        options.output = args[++i];
+      } else if (args[i] == "--set" && hasValue) {
+        const std::string& setting = args[++i];
+        const size_t eq = setting.find('=');
+        if (eq == std::string::npos) {
+          std::fputs(kUsage, err);
+          return 2;
+        }
+        options.settings.emplace_back(setting.substr(0, eq), setting.substr(eq + 1));
+      } else if (args[i] == "--mouse" && hasValue && parsePoint(args[i + 1], options.mouse)) {
+        options.hasMouse = true;
+        ++i;
+      } else {
+        std::fputs(kUsage, err);
+        return 2;
+      }
+    }
+    if (options.output.empty()) {
+      std::fputs(kUsage, err);
+      return 2;
+    }
+    return render(folder, options, err);
+  }
+  std::fputs(kUsage, err);
+  return 2;
+}
+
+}  // namespace skintool

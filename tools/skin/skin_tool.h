@@ -1,0 +1,42 @@
+#pragma once
+// tonmark-skin, for skin authors:
+//
+//   tonmark-skin check SKIN_FOLDER [--json]
+//   tonmark-skin render SKIN_FOLDER -o editor.png [--set NAME=VALUE]... [--mouse X,Y]
+//
+// Both load the folder they are given, whatever the stored skin choice
+// says, with the folder's parent as the plug-in folder (so wizard files and
+// the skin list resolve as in the plug-in), headlessly: no message box is
+// shown, the messages are printed.
+//
+// check prints every message the two load passes showed, then one row per
+// view of the frame in view order (class, tag, rectangle, value); --json
+// prints {"size":[w,h],"messages":[{"title":..,"text":..}],
+// "views":[{"class":..,"tag":..,"rect":[l,t,r,b],"value":..}]}.
+// Exit status 0 without messages, 1 with messages, 2 when the skin cannot
+// be loaded.
+//
+// render sets the parameters given by name (without regard to case) or
+// index, moves the mouse to X,Y so that the hint line shows the control
+// under it, and writes the editor as the user sees it to a PNG file; the
+// messages go to standard error. Exit status 0 when written, 2 otherwise.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+class CView;
+
+namespace skintool {
+
+// Runs the tool with its arguments (without the program name), printing to
+// out and err. Returns the exit status.
+int run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
+
+// The class name of a view as skin authors know it.
+std::string viewClassName(const CView* view);
+
+// The text as a JSON string, quotes included.
+std::string jsonString(const std::string& text);
+
+}  // namespace skintool
