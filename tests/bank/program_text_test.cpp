@@ -13,7 +13,7 @@
 namespace {
 
 std::string fullProgram(const std::string& name, const std::string& extra = "") {
-  std::string text = "[" + name + "]\n";
+  std::string text = std::string("[") + name + "]\n";
   for (int i = 0; i < bank::kParameterCount; ++i) {
     text += std::string(bank::parameterName(i)) + " = 0.5\n";
   }
@@ -98,7 +98,7 @@ TEST(ProgramText, RejectsMistakesWithTheirLine) {
        "line 15: program \"B\" (line 13) does not set Comp.Thresold"},
       {"no closing bracket", "[A\n", "line 1: a program header needs a closing ']'"},
       {"text after header", "[A] B\n", "line 1: a program header needs a closing ']'"},
-      {"name too long", "[" + longName + "]\n", "line 1: program name"},
+      {"name too long", std::string("[") + longName + "]\n", "line 1: program name"},
       {"no equals sign", "[A]\nTone 0.5\n", "line 2: expected 'name = value'"},
   };
   for (const ErrorCase& c : cases) {

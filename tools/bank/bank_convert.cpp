@@ -77,9 +77,9 @@ bool toFxFile(const std::vector<Program>& programs, fxfiles::Kind kind, fxfiles:
   const bool bankFile = fxfiles::isBank(kind);
   const std::size_t wanted = bankFile ? kProgramCount : 1;
   if (programs.size() != wanted) {
-    error = bankFile ? "a bank holds " + std::to_string(kProgramCount) + " programs, not " +
+    error = bankFile ? std::string("a bank holds ") + std::to_string(kProgramCount) + " programs, not " +
                            std::to_string(programs.size())
-                     : "a program file holds one program, not " + std::to_string(programs.size());
+                     : std::string("a program file holds one program, not ") + std::to_string(programs.size());
     return false;
   }
   out = fxfiles::FxFile{};
@@ -111,7 +111,7 @@ bool toFxFile(const std::vector<Program>& programs, fxfiles::Kind kind, fxfiles:
   if (!fxfiles::isChunk(kind)) {
     for (const Program& p : programs) {
       if (hasSpareValues(p)) {
-        warning = "program \"" + p.name +
+        warning = std::string("program \"") + p.name +
                   "\" holds values in slots 11..26, which only the chunk forms keep";
         break;
       }
@@ -126,7 +126,7 @@ bool fromFxFile(const fxfiles::FxFile& file, std::vector<Program>& out, std::str
   error.clear();
   warning.clear();
   if (file.fxID != kTonmarkId) {
-    error = "the " + std::string(fxfiles::kindText(file.kind)) + " is for the plug-in " +
+    error = std::string("the ") + std::string(fxfiles::kindText(file.kind)) + " is for the plug-in " +
             idText(file.fxID) + ", not Tonmark " + idText(kTonmarkId);
     return false;
   }
@@ -134,7 +134,7 @@ bool fromFxFile(const fxfiles::FxFile& file, std::vector<Program>& out, std::str
     case fxfiles::Kind::BankParams: {
       std::size_t n = file.programs.size();
       if (n > static_cast<std::size_t>(kProgramCount)) {
-        warning = "the bank lists " + std::to_string(n) + " programs; the plug-in uses the first " +
+        warning = std::string("the bank lists ") + std::to_string(n) + " programs; the plug-in uses the first " +
                   std::to_string(kProgramCount);
         n = kProgramCount;
       }
@@ -143,7 +143,7 @@ bool fromFxFile(const fxfiles::FxFile& file, std::vector<Program>& out, std::str
     }
     case fxfiles::Kind::BankChunk:
       if (file.chunk.size() != static_cast<std::size_t>(kRecordSize) * kProgramCount) {
-        error = "the bank chunk has " + std::to_string(file.chunk.size()) +
+        error = std::string("the bank chunk has ") + std::to_string(file.chunk.size()) +
                 " bytes; the plug-in accepts only " + std::to_string(kRecordSize * kProgramCount);
         return false;
       }
@@ -156,7 +156,7 @@ bool fromFxFile(const fxfiles::FxFile& file, std::vector<Program>& out, std::str
     case fxfiles::Kind::ProgramChunk:
       if (file.programs.empty()) break;
       if (file.programs[0].chunk.size() != static_cast<std::size_t>(kRecordSize)) {
-        error = "the program chunk has " + std::to_string(file.programs[0].chunk.size()) +
+        error = std::string("the program chunk has ") + std::to_string(file.programs[0].chunk.size()) +
                 " bytes; the plug-in accepts only " + std::to_string(kRecordSize);
         return false;
       }

@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
   std::string error, warning;
   if (in == Form::Text) {
     std::string text;
-    if (!readText(input, text)) return fail("cannot read " + input);
+    if (!readText(input, text)) return fail(std::string("cannot read ") + input);
     if (!bank::parsePrograms(text, programs, error)) return fail(input + ": " + error);
   } else {
     fxfiles::FxFile file;
@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
   }
 
   if (out == Form::Text) {
-    if (!writeText(output, bank::formatPrograms(programs))) return fail("cannot write " + output);
+    if (!writeText(output, bank::formatPrograms(programs))) return fail(std::string("cannot write ") + output);
     return 0;
   }
   const fxfiles::Kind kind = out == Form::Bank

@@ -55,7 +55,7 @@ int spareSlotIndex(std::string_view key) {
 }
 
 std::string lineMessage(int line, const std::string& text) {
-  return "line " + std::to_string(line) + ": " + text;
+  return std::string("line ") + std::to_string(line) + ": " + text;
 }
 
 }  // namespace
@@ -94,7 +94,7 @@ bool parsePrograms(std::string_view text, std::vector<Program>& out, std::string
     if (programs.empty()) return true;
     for (int i = 0; i < kParameterCount; ++i) {
       if (!seen[i]) {
-        error = lineMessage(line, "program \"" + programs.back().name + "\" (line " +
+        error = lineMessage(line, std::string("program \"") + programs.back().name + "\" (line " +
                                       std::to_string(sectionLine) + ") does not set " +
                                       parameterName(i));
         return false;
@@ -133,7 +133,7 @@ bool parsePrograms(std::string_view text, std::vector<Program>& out, std::string
       if (!finishProgram(lineNumber)) return false;
       std::string_view name = trim(line.substr(1, close - 1));
       if (name.size() > kMaxNameLength) {
-        error = lineMessage(lineNumber, "program name \"" + std::string(name) + "\" is longer than " +
+        error = lineMessage(lineNumber, std::string("program name \"") + std::string(name) + "\" is longer than " +
                                             std::to_string(kMaxNameLength) + " characters");
         return false;
       }
@@ -160,14 +160,14 @@ bool parsePrograms(std::string_view text, std::vector<Program>& out, std::string
     int slot = parameterIndex(key);
     if (slot < 0) slot = spareSlotIndex(key);
     if (slot < 0) {
-      error = lineMessage(lineNumber, "unknown parameter \"" + std::string(key) + "\"");
+      error = lineMessage(lineNumber, std::string("unknown parameter \"") + std::string(key) + "\"");
       return false;
     }
     float value = 0.0f;
     auto [valueEnd, ec] =
         std::from_chars(valueText.data(), valueText.data() + valueText.size(), value);
     if (valueText.empty() || ec != std::errc() || valueEnd != valueText.data() + valueText.size()) {
-      error = lineMessage(lineNumber, "\"" + std::string(valueText) + "\" is not a number");
+      error = lineMessage(lineNumber, std::string("\"") + std::string(valueText) + "\" is not a number");
       return false;
     }
     if (slot < kParameterCount && !(value >= 0.0f && value <= 1.0f)) {
@@ -176,7 +176,7 @@ bool parsePrograms(std::string_view text, std::vector<Program>& out, std::string
       return false;
     }
     if (seen[slot]) {
-      error = lineMessage(lineNumber, "\"" + std::string(key) + "\" is set twice in program \"" +
+      error = lineMessage(lineNumber, std::string("\"") + std::string(key) + "\" is set twice in program \"" +
                                           programs.back().name + "\"");
       return false;
     }
@@ -202,7 +202,7 @@ std::string formatPrograms(const std::vector<Program>& programs) {
     for (char& c : name) {
       if (static_cast<unsigned char>(c) < 32) c = ' ';
     }
-    out += "[" + name + "]\n";
+    out += std::string("[") + name + "]\n";
     for (int i = 0; i < kParameterCount; ++i) {
       std::string line = std::string(parameterName(i)) + " = " + formatValue(program.values[i]);
       if (line.size() < 28) line.append(28 - line.size(), ' ');
@@ -212,7 +212,7 @@ std::string formatPrograms(const std::vector<Program>& programs) {
       // Spare slots are written only when they hold something, including
       // -0.0, so that a round trip keeps every bit.
       if (program.values[i] != 0.0f || std::signbit(program.values[i])) {
-        out += "Slot " + std::to_string(i) + " = " + formatValue(program.values[i]) + "\n";
+        out += std::string("Slot ") + std::to_string(i) + " = " + formatValue(program.values[i]) + "\n";
       }
     }
   }

@@ -43,7 +43,7 @@ std::string LayoutObject::text(const std::string& tag) const {
 bool Layout::read(const std::string& path, std::string& error) {
   XmlNode* root = loadXmlFile(path.c_str());
   if (root == nullptr) {
-    error = "cannot read " + path;
+    error = std::string("cannot read ") + path;
     return false;
   }
   if (lower(root->name) != "gui") {
