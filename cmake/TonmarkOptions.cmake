@@ -19,6 +19,13 @@ if(TONMARK_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# In the fuzz build every library carries the coverage and sanitizer
+# instrumentation, so the fuzz targets see into the code they drive.
+if(TONMARK_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 # Warnings are errors for our own code; third-party sources built in the tree
 # (GoogleTest for the Windows build) do not link this target.
 add_library(tonmark_options INTERFACE)
