@@ -13,8 +13,6 @@ bool endsWith(const char* text, std::size_t length, const char* suffix) {
   return length >= n && std::memcmp(text + length - n, suffix, n) == 0;
 }
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 void copyCut(char* out, std::size_t outSize, const char* in) {
   std::size_t n = in != nullptr ? std::strlen(in) : 0;
@@ -99,19 +97,3 @@ bool menuValueForEntry(int32_t entry, int32_t entryCount, float& value) {
   return true;
 }
 
-void skinSelectorEntryName(const char* folderName, char (&entry)[kMaxDisplayText + 1]) {
-  static constexpr char kDefault[] = "Default Skin";
-  const char* name = folderName != nullptr ? folderName : "";
-  const char* skin = "skin";
-  std::size_t i = 0;
-  while (name[i] != '\0' && skin[i] != '\0' && lower(name[i]) == skin[i]) ++i;
-  if (i == 4 && name[i] == '\0') {
-    std::memcpy(entry, kDefault, sizeof kDefault);
-    return;
-  }
-  std::size_t n = std::strlen(name);
-  if (n > static_cast<std::size_t>(kMaxDisplayText)) n = kMaxDisplayText;
-  std::memcpy(entry, name, n);
-  entry[n] = '\0';
-  if (n > 0) entry[0] = upper(entry[0]);
-}

@@ -68,7 +68,13 @@ int32_t menuEntryForValue(float value, int32_t entryCount);
 // nothing to send, when the menu has fewer than two entries.
 bool menuValueForEntry(int32_t entry, int32_t entryCount, float& value);
 
-// The selector's entry for a skin folder: "Default Skin" for a folder named
-// skin (without regard to case), otherwise the name with its first
-// character in upper case; cut to kMaxDisplayText characters.
-void skinSelectorEntryName(const char* folderName, char (&entry)[kMaxDisplayText + 1]);
+// The skin objects of this unit, for the catalogue (skin/catalogue.h): 1 made,
+// 0 failed after a message.
+class SkinEditor;
+class SkinContext;
+struct TagList;
+int createAutoDisplay(SkinEditor& editor, const char* typeName, TagList& tags, SkinContext& context);
+int createTextDisplay(SkinEditor& editor, const char* typeName, TagList& tags, SkinContext& context);
+int createHintDisplay(SkinEditor& editor, const char* typeName, TagList& tags, SkinContext& context);
+int createOptionMenu(SkinEditor& editor, const char* typeName, TagList& tags, SkinContext& context);
+int createSkinSelector(SkinEditor& editor, const char* typeName, TagList& tags, SkinContext& context);

@@ -33,3 +33,11 @@ class AboutSplash : public CSplashScreen {
   using CSplashScreen::CSplashScreen;
   void draw(CDrawContext* context) override;
 };
+
+// The skin objects of this unit, for the catalogue (skin/catalogue.h): 1 made,
+// 0 failed after a message.
+class SkinEditor;
+class SkinContext;
+struct TagList;
+int createVuMeter(SkinEditor& editor, const char* typeName, TagList& tags, SkinContext& context);
+int createAbout(SkinEditor& editor, const char* typeName, TagList& tags, SkinContext& context);

@@ -90,3 +90,10 @@ int applyWizardPreset(const GrowArray<WizardEntry>& entries, int32_t wizard, int
   }
   return applied;
 }
+
+// The skin objects of this unit, for the catalogue (skin/catalogue.h): 1 made,
+// 0 failed after a message.
+class SkinEditor;
+class SkinContext;
+struct TagList;
+int createWizard(SkinEditor& editor, const char* typeName, TagList& tags, SkinContext& context);

@@ -63,26 +63,6 @@ TEST(MenuMapping, SingleEntryAndEmptyMenusSendNothing) {
   EXPECT_EQ(value, 0.3f);
 }
 
-TEST(SkinSelectorEntries, DefaultSkinAndCapitalisedNames) {
-  const struct {
-    const char* folder;
-    const char* entry;
-  } cases[] = {
-      {"skin", "Default Skin"}, {"SKIN", "Default Skin"}, {"Skin", "Default Skin"},
-      {"vintage", "Vintage"},   {"Blue", "Blue"},         {"skins", "Skins"},
-      {"sk", "Sk"},             {"2nd", "2nd"},           {"", ""},
-  };
-  for (const auto& c : cases) {
-    char entry[kMaxDisplayText + 1];
-    skinSelectorEntryName(c.folder, entry);
-    EXPECT_STREQ(entry, c.entry) << c.folder;
-  }
-  const std::string longName(300, 'x');
-  char entry[kMaxDisplayText + 1];
-  skinSelectorEntryName(longName.c_str(), entry);
-  EXPECT_EQ(std::string(entry), "X" + std::string(kMaxDisplayText - 1, 'x'));
-}
-
 TEST(AboutGeometry, PopupCentredOnTheBackground) {
   const struct {
     int32_t bw, bh, pw, ph;

@@ -9,10 +9,14 @@
 #include "gui/headless_backend.h"
 #include "skin/displays.h"
 #include "skin/meters.h"
-#include "tests/support/golden_image.h"
+#include "tests/support/golden_png.h"
 #include "vst/audio_effect.h"
 
 namespace {
+
+std::string goldenPath(const char* name) {
+  return std::string(TONMARK_TEST_DATA_DIR) + "/displays/golden/" + name + ".png";
+}
 
 // An effect whose display texts the test chooses.
 class TextEffect : public AudioEffect {
@@ -81,7 +85,7 @@ TEST(AutoValueDisplay, GoldenImage) {
   display->setFontColor({255, 200, 0, 0});
   display->setFont(2);
   ASSERT_TRUE(frame.addView(display));
-  EXPECT_TRUE(golden::matchesGolden(frame.render(), "autodisp_440"));
+  EXPECT_TRUE(matchesGoldenPng(frame.render(), goldenPath("autodisp_440")));
 }
 
 TEST(TextDisplay, SetTextMarksForRedrawOnlyOnChange) {
@@ -164,7 +168,7 @@ TEST(AboutSplash, OpenDrawsThePopupAndTheNoticesGolden) {
   EXPECT_EQ(f.about->getViewSize(), CRect(10, 10, 190, 90));
   ASSERT_EQ(f.listener.calls.size(), 1u);
   const PixelBuffer open = f.frame.render();
-  EXPECT_TRUE(golden::matchesGolden(open, "about_open"));
+  EXPECT_TRUE(matchesGoldenPng(open, goldenPath("about_open")));
   // The notices lie within their rectangles: white text somewhere in line 1,
   // none below line 2 in the popup.
   bool white = false;

@@ -7,8 +7,7 @@
 // into the test's working folder (the build folder of the test program).
 //
 // Regenerating after an intended change of the drawing: run the tests with
-// TONMARK_REGENERATE_GOLDEN=1 (or TONMARK_GOLDEN=1, the switch of the PPM
-// helper in golden_image.h) in the environment, e.g.
+// TONMARK_REGENERATE_GOLDEN=1 (or TONMARK_GOLDEN=1) in the environment, e.g.
 //   TONMARK_REGENERATE_GOLDEN=1 ctest --test-dir build/release -R Golden
 // Each comparison then writes its image to path and passes. Look at the new
 // pictures before committing them.
