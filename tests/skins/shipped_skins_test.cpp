@@ -1,0 +1,68 @@
+// Both shipped skins load in both passes without a single message, give
+// every parameter exactly one control, and render.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "tools/skin/skin_tool.h"
+
+namespace {
+
+std::string folderOf(const char* skin) {
+  return std::string(TONMARK_PLUGIN_DIR) + platform::pathSeparator() + skin;
+}
+
+// Runs the tool and returns what it printed.
+int runTool(const std::vector<std::string>& args, std::string& out, std::string& err) {
+  std::FILE* o = std::tmpfile();
+  std::FILE* e = std::tmpfile();
+  const int status = skintool::run(args, o, e);
+  for (auto [file, text] : {std::pair{o, &out}, std::pair{e, &err}}) {
+    std::rewind(file);
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text->append(buffer, n);
+    std::fclose(file);
+  }
+  return status;
+}
+
+class ShippedSkin : public testing::TestWithParam<const char*> {};
+
+TEST_P(ShippedSkin, LoadsWithoutMessagesAndBindsEveryParameterOnce) {
+  std::string out, err;
+  ASSERT_EQ(runTool({"check", folderOf(GetParam())}, out, err), 0) << out << err;
+
+  // Rows: class, "tag", the tag, "rect", ...; count the parameter controls.
+  std::map<int, int> controls;
+  std::istringstream rows(out);
+  for (std::string line; std::getline(rows, line);) {
+    std::istringstream row(line);
+    std::string cls, word;
+    int tag = -1;
+    row >> cls >> word >> tag;
+    if (word != "tag") continue;
+    if (cls == "CAnimKnob" || cls == "CKnob" || cls == "CSlider" || cls == "COnOffButton") ++controls[tag];
+  }
+  for (int p = 0; p < 11; ++p) EXPECT_EQ(controls[p], 1) << "parameter " << p << "\n" << out;
+}
+
+TEST_P(ShippedSkin, Renders) {
+  const std::string png = testing::TempDir() + "shipped_" + GetParam() + ".png";
+  std::string out, err;
+  ASSERT_EQ(runTool({"render", folderOf(GetParam()), "-o", png, "--set", "Distort=1"}, out, err), 0) << err;
+  std::vector<char> data;
+  ASSERT_TRUE(platform::readWholeFile(png, data, 16u << 20));
+  ASSERT_GT(data.size(), 8u);
+  EXPECT_EQ(std::string(data.begin() + 1, data.begin() + 4), "PNG");
+  std::remove(png.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Skins, ShippedSkin, testing::Values("skin", "compact"));
+
+}  // namespace
