@@ -1,0 +1,636 @@
+#include "tools/render/render_app.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <iomanip>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <system_error>
+
+#include "platform/dynamic_library.h"
+#include "platform/files.h"
+#include "platform/module_path.h"
+#include "tools/common/fx_files.h"
+#include "tools/render/audio_file.h"
+#include "tools/render/demo_riff.h"
+#include "tools/render/vst_host.h"
+
+namespace render {
+
+namespace {
+
+constexpr int kMaxBlock = 65536;
+
+const char* const kUsage =
+    "usage: tonmark-render [INPUT] [-o OUTPUT] [options]\n"
+    "       tonmark-render [INPUT] --all-programs OUTPUT_DIR [options]\n"
+    "       tonmark-render --list [options]\n"
+    "\n"
+    "Renders INPUT (any file libsndfile reads) through the plug-in, as a host\n"
+    "would. Without INPUT it renders the built-in demo riff (44100 Hz).\n"
+    "\n"
+    "  -o, --output FILE       output file; the format follows the extension\n"
+    "                          (default: INPUT's name with -render.wav, or demo.wav)\n"
+    "  --all-programs DIR      render through every program to DIR/NN-name.wav\n"
+    "  --list                  print the plug-in's parameters and programs\n"
+    "  --plugin PATH           another VST 2 effect library (default: Tonmark)\n"
+    "  --program N             program to render with\n"
+    "  --bank FILE.fxb         load a bank first\n"
+    "  --preset FILE.fxp       load a program into the current program\n"
+    "  --set NAME=VALUE        set a parameter by name (any case) or index,\n"
+    "                          VALUE from 0 to 1; repeatable\n"
+    "  --block N               block size in samples (default 512)\n"
+    "  --bits 16|24|32         integer PCM output (default 32-bit float)\n"
+    "  --tail SECONDS          render this much silence after the input\n"
+    "  -h, --help              this text\n";
+
+struct Options {
+  std::string input;
+  std::string output;
+  std::string plugin;
+  std::string bank;
+  std::string preset;
+  std::string allProgramsDir;
+  std::optional<int> program;
+  std::vector<std::string> sets;
+  int block = 512;
+  int bits = 0;
+  double tail = 0.0;
+  bool list = false;
+  bool help = false;
+};
+
+// Why a command ended: the message goes to err with the program's name.
+struct Failure {
+  int status;
+  std::string message;
+};
+
+bool parseInt(const std::string& text, long lo, long hi, long& value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
+  value = v;
+  return true;
+}
+
+bool parseNumber(const std::string& text, double& value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (*end != '\0' || !std::isfinite(v)) return false;
+  value = v;
+  return true;
+}
+
+std::optional<Failure> parseArgs(const std::vector<std::string>& args, Options& o) {
+  auto usage = [](const std::string& text) { return Failure{kExitUsage, text + " (see --help)"}; };
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string arg = args[i];
+    std::string value;
+    bool hasValue = false;
+    if (arg.rfind("--", 0) == 0) {
+      const std::size_t eq = arg.find('=');
+      if (eq != std::string::npos) {
+        value = arg.substr(eq + 1);
+        arg = arg.substr(0, eq);
+        hasValue = true;
+      }
+    }
+    auto take = [&](std::string& into) -> std::optional<Failure> {
+      if (!hasValue) {
+        if (i + 1 >= args.size()) return usage(arg + " needs a value");
+        value = args[++i];
+      }
+      into = value;
+      return std::nullopt;
+    };
+    std::string text;
+    std::optional<Failure> f;
+    if (arg == "-h" || arg == "--help") {
+      o.help = true;
+    } else if (arg == "--list") {
+      o.list = true;
+    } else if (arg == "-o" || arg == "--output") {
+      f = take(o.output);
+    } else if (arg == "--plugin") {
+      f = take(o.plugin);
+    } else if (arg == "--bank") {
+      f = take(o.bank);
+    } else if (arg == "--preset") {
+      f = take(o.preset);
+    } else if (arg == "--all-programs") {
+      f = take(o.allProgramsDir);
+    } else if (arg == "--set") {
+      if (!(f = take(text))) o.sets.push_back(text);
+    } else if (arg == "--program") {
+      long v = 0;
+      if (!(f = take(text)) && !parseInt(text, 0, 1 << 20, v)) f = usage("--program takes a program number, not '" + text + "'");
+      o.program = int(v);
+    } else if (arg == "--block") {
+      long v = 0;
+      if (!(f = take(text)) && !parseInt(text, 1, kMaxBlock, v)) {
+        f = usage("--block takes a size from 1 to " + std::to_string(kMaxBlock) + ", not '" + text + "'");
+      }
+      o.block = int(v);
+    } else if (arg == "--bits") {
+      long v = 0;
+      if (!(f = take(text)) && (!parseInt(text, 16, 32, v) || v % 8 != 0)) {
+        f = usage("--bits takes 16, 24 or 32, not '" + text + "'");
+      }
+      o.bits = int(v);
+    } else if (arg == "--tail") {
+      double v = 0;
+      if (!(f = take(text)) && (!parseNumber(text, v) || v < 0 || v > 3600)) {
+        f = usage("--tail takes seconds from 0 to 3600, not '" + text + "'");
+      }
+      o.tail = v;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      f = usage("unknown option '" + arg + "'");
+    } else if (o.input.empty()) {
+      o.input = arg;
+    } else {
+      f = usage("more than one input file ('" + o.input + "' and '" + arg + "')");
+    }
+    if (f) return f;
+  }
+  if (!o.allProgramsDir.empty()) {
+    if (!o.output.empty()) return usage("--all-programs writes its own files; it takes no --output");
+    if (o.program) return usage("--all-programs renders every program; it takes no --program");
+    if (!o.preset.empty()) return usage("--all-programs cannot be combined with --preset");
+  }
+  return std::nullopt;
+}
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string trim(const std::string& s) {
+  const std::size_t a = s.find_first_not_of(" \t");
+  if (a == std::string::npos) return {};
+  const std::size_t b = s.find_last_not_of(" \t");
+  return s.substr(a, b - a + 1);
+}
+
+std::string idText(uint32_t id) {
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "0x%08X", id);
+  std::string text = "'";
+  text += fxfiles::fourCCText(id);
+  text += "' (";
+  text += hex;
+  text += ")";
+  return text;
+}
+
+struct ParameterSetting {
+  int index;
+  float value;
+};
+
+// --set NAME=VALUE against the effect's parameter names.
+std::optional<Failure> resolveSets(PluginInstance& effect, const std::vector<std::string>& sets,
+                                   std::vector<ParameterSetting>& out) {
+  for (const std::string& set : sets) {
+    const std::size_t eq = set.rfind('=');
+    if (eq == std::string::npos) return Failure{kExitUsage, "--set " + set + ": expected NAME=VALUE"};
+    const std::string name = trim(set.substr(0, eq));
+    const std::string valueText = trim(set.substr(eq + 1));
+    int index = -1;
+    long number = 0;
+    if (!name.empty() && name.find_first_not_of("0123456789") == std::string::npos) {
+      if (!parseInt(name, 0, effect.numParams() - 1, number)) {
+        return Failure{kExitFailed, "--set " + set + ": parameter index out of range; this plug-in has 0.." +
+                                        std::to_string(effect.numParams() - 1)};
+      }
+      index = int(number);
+    } else {
+      for (int i = 0; i < effect.numParams() && index < 0; ++i) {
+        if (lower(trim(effect.parameterName(i))) == lower(name)) index = i;
+      }
+      if (index < 0) {
+        std::string names;
+        for (int i = 0; i < effect.numParams(); ++i) names += (i ? ", " : "") + trim(effect.parameterName(i));
+        return Failure{kExitFailed, "--set " + set + ": unknown parameter '" + name + "'; valid names: " + names};
+      }
+    }
+    double value = 0;
+    if (!parseNumber(valueText, value)) {
+      return Failure{kExitUsage, "--set " + set + ": the value must be a number from 0 to 1"};
+    }
+    if (value < 0.0 || value > 1.0) return Failure{kExitFailed, "--set " + set + ": value outside 0..1"};
+    out.push_back({index, float(value)});
+  }
+  return std::nullopt;
+}
+
+std::optional<Failure> checkFxFile(PluginInstance& effect, const fxfiles::FxFile& file, const std::string& path) {
+  if (file.fxID != effect.uniqueId()) {
+    return Failure{kExitFailed, "'" + path + "' belongs to another plug-in: its ID is " + idText(file.fxID) +
+                                    ", this plug-in's is " + idText(effect.uniqueId())};
+  }
+  if (fxfiles::isChunk(file.kind) && !effect.programsAreChunks()) {
+    return Failure{kExitFailed, "'" + path + "' holds a chunk, but this plug-in does not take chunks"};
+  }
+  return std::nullopt;
+}
+
+void applyProgramRecord(PluginInstance& effect, const fxfiles::FxProgram& p) {
+  effect.setProgramName(p.name);
+  const std::size_t n = std::min(p.values.size(), std::size_t(effect.numParams()));
+  for (std::size_t j = 0; j < n; ++j) effect.setParameter(int(j), p.values[j]);
+}
+
+void applyBank(PluginInstance& effect, const fxfiles::FxFile& bank) {
+  if (bank.kind == fxfiles::Kind::BankChunk) {
+    effect.setChunk(bank.chunk, false);
+    return;
+  }
+  const int previous = effect.program();
+  const std::size_t n = std::min(bank.programs.size(), std::size_t(effect.numPrograms()));
+  for (std::size_t i = 0; i < n; ++i) {
+    effect.setProgram(int(i));
+    applyProgramRecord(effect, bank.programs[i]);
+  }
+  int current = previous;
+  if (bank.formatVersion >= 2 && bank.currentProgram() >= 0 && bank.currentProgram() < effect.numPrograms()) {
+    current = bank.currentProgram();
+  }
+  effect.setProgram(current);
+}
+
+void applyPreset(PluginInstance& effect, const fxfiles::FxFile& preset) {
+  if (preset.kind == fxfiles::Kind::ProgramChunk) {
+    effect.setChunk(preset.programs[0].chunk, true);
+  } else {
+    applyProgramRecord(effect, preset.programs[0]);
+  }
+}
+
+struct Levels {
+  double peak = 0.0;
+  double rms = 0.0;
+};
+
+Levels measure(const std::vector<float>& samples) {
+  Levels l;
+  double sum = 0.0;
+  for (float s : samples) {
+    l.peak = std::max(l.peak, double(std::fabs(s)));
+    sum += double(s) * double(s);
+  }
+  if (!samples.empty()) l.rms = std::sqrt(sum / double(samples.size()));
+  return l;
+}
+
+std::string dbText(double level) {
+  if (!(level > 0.0)) return "-inf";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", 20.0 * std::log10(level));
+  return text;
+}
+
+std::string fixed(double v, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, v);
+  return text;
+}
+
+// A program name as part of a file name: letters, digits, '-', '_' and '.',
+// everything else as '_'.
+std::string fileNamePart(const std::string& name) {
+  std::string out;
+  for (char c : trim(name)) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    out += std::isalnum(u) || c == '-' || c == '_' || c == '.' ? c : '_';
+  }
+  while (!out.empty() && out.back() == '.') out.pop_back();
+  return out.empty() ? "program" : out;
+}
+
+class ProgressBar {
+ public:
+  ProgressBar(std::ostream& err, bool enabled, std::string label)
+      : err_(err), enabled_(enabled), label_(std::move(label)) {}
+  ~ProgressBar() { done(); }
+  void update(std::size_t done, std::size_t total) {
+    if (!enabled_ || total == 0) return;
+    const int percent = int(done * 100 / total);
+    if (percent == shown_) return;
+    shown_ = percent;
+    const int filled = percent * kWidth / 100;
+    err_ << '\r' << label_ << " [" << std::string(std::size_t(filled), '#')
+         << std::string(std::size_t(kWidth - filled), '.') << "] " << std::setw(3) << percent << '%' << std::flush;
+  }
+  void done() {
+    if (!enabled_ || shown_ < 0) return;
+    err_ << '\r' << std::string(label_.size() + kWidth + 8, ' ') << '\r' << std::flush;
+    shown_ = -1;
+  }
+
+ private:
+  static constexpr int kWidth = 40;
+  std::ostream& err_;
+  bool enabled_;
+  std::string label_;
+  int shown_ = -1;
+};
+
+// Runs the audio through the effect block by block, from switching on to
+// switching off. The effect's inputs take the file's channels in order; a
+// file with fewer channels repeats its last one (mono feeds both inputs).
+AudioBuffer process(PluginInstance& effect, const AudioBuffer& input, int block, std::size_t tailFrames,
+                    ProgressBar& progress, double& seconds) {
+  const int numIn = effect.numInputs();
+  const int numOut = effect.numOutputs();
+  const std::size_t inFrames = input.frames();
+  const std::size_t total = inFrames + tailFrames;
+  const std::vector<float> blockBuffer(static_cast<std::size_t>(block), 0.0f);
+  std::vector<std::vector<float>> inBuffers(static_cast<std::size_t>(std::max(numIn, 1)), blockBuffer);
+  std::vector<std::vector<float>> outBuffers(static_cast<std::size_t>(numOut), blockBuffer);
+  std::vector<float*> inPtrs, outPtrs;
+  for (auto& b : inBuffers) inPtrs.push_back(b.data());
+  for (auto& b : outBuffers) outPtrs.push_back(b.data());
+
+  AudioBuffer out;
+  out.sampleRate = input.sampleRate;
+  out.channels = numOut;
+  out.samples.assign(total * std::size_t(numOut), 0.0f);
+
+  const auto start = std::chrono::steady_clock::now();
+  effect.resume();
+  for (std::size_t pos = 0; pos < total; pos += std::size_t(block)) {
+    const std::size_t n = std::min(std::size_t(block), total - pos);
+    for (int c = 0; c < numIn; ++c) {
+      const std::size_t src = std::size_t(std::min(c, input.channels - 1));
+      float* dst = inBuffers[std::size_t(c)].data();
+      for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t frame = pos + i;
+        dst[i] = frame < inFrames ? input.samples[frame * std::size_t(input.channels) + src] : 0.0f;
+      }
+    }
+    effect.process(inPtrs.data(), outPtrs.data(), int(n));
+    for (int c = 0; c < numOut; ++c) {
+      const float* src = outBuffers[std::size_t(c)].data();
+      for (std::size_t i = 0; i < n; ++i) out.samples[(pos + i) * std::size_t(numOut) + std::size_t(c)] = src[i];
+    }
+    progress.update(pos + n, total);
+  }
+  effect.suspend();
+  seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  progress.done();
+  return out;
+}
+
+class Renderer {
+ public:
+  Renderer(const Options& o, std::ostream& out, std::ostream& err, bool progress)
+      : o_(o), out_(out), err_(err), progress_(progress) {}
+
+  std::optional<Failure> run();
+
+ private:
+  std::optional<Failure> prepare(PluginInstance& effect, std::optional<int> program);
+  void list(PluginInstance& effect);
+
+  const Options& o_;
+  std::ostream& out_;
+  std::ostream& err_;
+  bool progress_;
+  PluginLibrary library_;
+  std::optional<fxfiles::FxFile> bank_;
+  std::optional<fxfiles::FxFile> preset_;
+  std::vector<ParameterSetting> sets_;
+  bool setsResolved_ = false;
+};
+
+// Settings are made while the effect is off, before it is switched on, as a
+// host restores a project: bank, program, preset, then single parameters.
+std::optional<Failure> Renderer::prepare(PluginInstance& effect, std::optional<int> program) {
+  if (bank_) {
+    if (auto f = checkFxFile(effect, *bank_, o_.bank)) return f;
+    applyBank(effect, *bank_);
+  }
+  if (program) {
+    if (*program >= effect.numPrograms()) {
+      return Failure{kExitFailed, "--program " + std::to_string(*program) + ": this plug-in has programs 0.." +
+                                      std::to_string(effect.numPrograms() - 1)};
+    }
+    effect.setProgram(*program);
+  }
+  if (preset_) {
+    if (auto f = checkFxFile(effect, *preset_, o_.preset)) return f;
+    applyPreset(effect, *preset_);
+  }
+  if (!setsResolved_) {
+    if (auto f = resolveSets(effect, o_.sets, sets_)) return f;
+    setsResolved_ = true;
+  }
+  for (const ParameterSetting& s : sets_) effect.setParameter(s.index, s.value);
+  return std::nullopt;
+}
+
+void Renderer::list(PluginInstance& effect) {
+  out_ << "plug-in     " << library_.path() << '\n';
+  out_ << "effect      " << effect.effectName() << '\n';
+  out_ << "product     " << effect.productString() << '\n';
+  out_ << "vendor      " << effect.vendorString() << ", version " << effect.vendorVersion() << '\n';
+  out_ << "unique ID   " << idText(effect.uniqueId()) << '\n';
+  out_ << "channels    " << effect.numInputs() << " in, " << effect.numOutputs() << " out\n";
+  out_ << "programs    " << effect.numPrograms() << (effect.programsAreChunks() ? ", kept as chunks" : "")
+       << '\n';
+  out_ << "\nparameters (" << effect.numParams() << ")\n";
+  out_ << "  #  name                  value     display         label\n";
+  for (int i = 0; i < effect.numParams(); ++i) {
+    out_ << std::setw(3) << i << "  " << std::left << std::setw(20) << effect.parameterName(i) << "  "
+         << std::right << std::setw(8) << fixed(effect.parameter(i), 4) << "  " << std::left << std::setw(14)
+         << effect.parameterDisplay(i) << "  " << effect.parameterLabel(i) << std::right << '\n';
+  }
+  out_ << "\nprograms (current " << effect.program() << ")\n";
+  for (int p = 0; p < effect.numPrograms(); ++p) {
+    out_ << std::setw(3) << p << "  " << effect.programNameIndexed(p) << '\n';
+  }
+}
+
+std::optional<Failure> Renderer::run() {
+  const std::string pluginPath = o_.plugin.empty() ? defaultPluginPath() : o_.plugin;
+  if (pluginPath.empty()) {
+    return Failure{kExitFailed, "no Tonmark plug-in found beside tonmark-render; name one with --plugin PATH"};
+  }
+  std::string error;
+  for (auto [path, slot, wantBank] : {std::tuple{&o_.bank, &bank_, true}, std::tuple{&o_.preset, &preset_, false}}) {
+    if (path->empty()) continue;
+    fxfiles::FxFile file;
+    if (!fxfiles::load(*path, file, error)) return Failure{kExitFailed, error};
+    if (fxfiles::isBank(file.kind) != wantBank) {
+      return Failure{kExitFailed, "'" + *path + "' is a " + fxfiles::kindText(file.kind) + " file; " +
+                                      (wantBank ? "--bank takes a bank (.fxb)" : "--preset takes a program (.fxp)")};
+    }
+    *slot = std::move(file);
+  }
+
+  AudioBuffer input;
+  std::string inputText;
+  if (!o_.list) {
+    if (o_.input.empty()) {
+      input.sampleRate = kDemoSampleRate;
+      input.channels = 1;
+      input.samples = demoRiff();
+      inputText = "demo riff";
+    } else {
+      if (!readAudioFile(o_.input, input, error)) return Failure{kExitFailed, error};
+      inputText = o_.input;
+    }
+  }
+
+  if (!library_.load(pluginPath, error)) return Failure{kExitFailed, error};
+  std::unique_ptr<PluginInstance> effect = library_.createInstance(error);
+  if (!effect) return Failure{kExitFailed, error};
+  if (!o_.list && effect->numOutputs() == 0) return Failure{kExitFailed, "the plug-in has no audio outputs"};
+
+  auto setUp = [&](PluginInstance& e, std::optional<int> program) {
+    e.setSampleRate(float(o_.list ? kDemoSampleRate : input.sampleRate));
+    e.setBlockSize(o_.block);
+    return prepare(e, program);
+  };
+
+  if (o_.list) {
+    if (auto f = setUp(*effect, o_.program)) return f;
+    list(*effect);
+    return std::nullopt;
+  }
+
+  const std::size_t tailFrames = std::size_t(std::llround(o_.tail * input.sampleRate));
+  const Levels inLevels = measure(input.samples);
+  std::string formatText;
+
+  if (o_.allProgramsDir.empty()) {
+    std::string output = o_.output;
+    if (output.empty()) {
+      output = o_.input.empty() ? "demo.wav" : std::filesystem::path(o_.input).stem().string() + "-render.wav";
+    }
+    if (!checkOutputFormat(output, o_.bits, effect->numOutputs(), input.sampleRate, formatText, error)) {
+      return Failure{kExitFailed, error};
+    }
+    if (auto f = setUp(*effect, o_.program)) return f;
+    const int program = effect->program();
+    const std::string programName = effect->programName();
+    double seconds = 0;
+    ProgressBar bar(err_, progress_, "rendering");
+    const AudioBuffer rendered = process(*effect, input, o_.block, tailFrames, bar, seconds);
+    effect.reset();
+    if (!writeAudioFile(output, rendered, o_.bits, error)) return Failure{kExitFailed, error};
+
+    const Levels outLevels = measure(rendered.samples);
+    const double duration = double(rendered.frames()) / rendered.sampleRate;
+    out_ << inputText << " -> " << output << '\n';
+    out_ << "  plug-in   " << library_.path() << '\n';
+    out_ << "  program   " << program << " \"" << programName << "\"\n";
+    out_ << "  format    " << formatText << ", " << rendered.channels << " channels, " << rendered.sampleRate
+         << " Hz, block " << o_.block << '\n';
+    out_ << "  duration  " << fixed(duration, 2) << " s (tail " << fixed(o_.tail, 2) << " s)\n";
+    out_ << "            peak dBFS  RMS dBFS\n";
+    out_ << "  input     " << std::setw(9) << dbText(inLevels.peak) << "  " << std::setw(8) << dbText(inLevels.rms)
+         << '\n';
+    out_ << "  output    " << std::setw(9) << dbText(outLevels.peak) << "  " << std::setw(8)
+         << dbText(outLevels.rms) << '\n';
+    out_ << "  realtime  " << (seconds > 0 ? fixed(duration / seconds, 1) + "x" : std::string("-"))
+         << " (audio seconds per second of processing)\n";
+    return std::nullopt;
+  }
+
+  // Every program, each through a freshly created effect so no state carries
+  // over from one render to the next.
+  std::error_code ec;
+  std::filesystem::create_directories(o_.allProgramsDir, ec);
+  if (!platform::folderExists(o_.allProgramsDir)) {
+    return Failure{kExitFailed, "cannot create the folder '" + o_.allProgramsDir + "'"};
+  }
+  const int count = effect->numPrograms();
+  if (count == 0) return Failure{kExitFailed, "the plug-in has no programs"};
+  const int digits = count > 100 ? 3 : 2;
+  out_ << inputText << " through " << count << " programs of " << library_.path() << " -> " << o_.allProgramsDir
+       << '\n';
+  out_ << "  input                        peak " << std::setw(6) << dbText(inLevels.peak) << "  RMS " << std::setw(6)
+       << dbText(inLevels.rms) << " dBFS\n";
+  out_ << " #   program                 peak dBFS  RMS dBFS  file\n";
+  double audioSeconds = 0, processSeconds = 0;
+  for (int p = 0; p < count; ++p) {
+    if (!effect) effect = library_.createInstance(error);
+    if (!effect) return Failure{kExitFailed, error};
+    if (auto f = setUp(*effect, p)) return f;
+    const std::string name = effect->programName();
+    char number[16];
+    std::snprintf(number, sizeof number, "%0*d", digits, p);
+    const std::string file = std::string(number) + "-" + fileNamePart(name) + ".wav";
+    const std::string path = (std::filesystem::path(o_.allProgramsDir) / file).string();
+    if (p == 0 && !checkOutputFormat(path, o_.bits, effect->numOutputs(), input.sampleRate, formatText, error)) {
+      return Failure{kExitFailed, error};
+    }
+    double seconds = 0;
+    ProgressBar bar(err_, progress_, std::string(number) + " " + name);
+    const AudioBuffer rendered = process(*effect, input, o_.block, tailFrames, bar, seconds);
+    effect.reset();
+    if (!writeAudioFile(path, rendered, o_.bits, error)) return Failure{kExitFailed, error};
+    audioSeconds += double(rendered.frames()) / rendered.sampleRate;
+    processSeconds += seconds;
+    const Levels l = measure(rendered.samples);
+    out_ << std::setw(2) << number << "  " << std::left << std::setw(24) << name << std::right << std::setw(9)
+         << dbText(l.peak) << "  " << std::setw(8) << dbText(l.rms) << "  " << file << '\n';
+  }
+  out_ << "  " << formatText << ", " << fixed(audioSeconds / count, 2) << " s each, realtime "
+       << (processSeconds > 0 ? fixed(audioSeconds / processSeconds, 1) + "x" : std::string("-")) << '\n';
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string defaultPluginPath() {
+  const std::string name = std::string("Tonmark") + platform::libraryFileSuffix();
+  const std::string here = platform::moduleFolder();
+  std::vector<std::string> candidates;
+  if (!here.empty()) {
+    const std::filesystem::path dir(here);
+    candidates.push_back((dir / name).string());
+    candidates.push_back((dir / "Tonmark" / name).string());
+    candidates.push_back((dir / ".." / "Tonmark" / name).string());
+  }
+#ifdef TONMARK_BUILD_PLUGIN_DIR
+  candidates.push_back((std::filesystem::path(TONMARK_BUILD_PLUGIN_DIR) / name).string());
+#endif
+  for (const std::string& c : candidates) {
+    if (platform::fileExists(c)) return std::filesystem::path(c).lexically_normal().string();
+  }
+  return {};
+}
+
+int runRender(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool progress) {
+  Options options;
+  std::optional<Failure> failure = parseArgs(args, options);
+  if (!failure && options.help) {
+    out << kUsage;
+    return kExitOk;
+  }
+  if (!failure) {
+    Renderer renderer(options, out, err, progress);
+    failure = renderer.run();
+  }
+  if (failure) {
+    err << "tonmark-render: " << failure->message << '\n';
+    return failure->status;
+  }
+  return kExitOk;
+}
+
+}  // namespace render

@@ -1,0 +1,26 @@
+#pragma once
+// tonmark-render: renders audio through a VST 2 effect as a host would. The
+// whole program lives here so tests can run it in-process; main() only
+// passes the command line and the standard streams.
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace render {
+
+// Exit statuses.
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;  // the render could not be done (message on err)
+constexpr int kExitUsage = 2;   // the command line is wrong (message on err)
+
+// Runs the program with its arguments (without the program name). Results
+// and summaries go to out, messages to err; progress draws a progress bar on
+// err (only when err is a terminal).
+int runRender(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool progress);
+
+// The plug-in loaded without --plugin: Tonmark built beside this program.
+// Empty when there is none.
+std::string defaultPluginPath();
+
+}  // namespace render
