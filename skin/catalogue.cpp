@@ -10,10 +10,13 @@
 #include "gui/cslider.h"
 #include "gui/cswitch.h"
 #include "platform/message_box.h"
+#include "skin/displays.h"
+#include "skin/meters.h"
 #include "skin/skin_context.h"
 #include "skin/skin_editor.h"
 #include "skin/skin_geometry.h"
 #include "skin/tags.h"
+#include "skin/wizards.h"
 #include "vst/audio_effect.h"
 
 namespace {
@@ -30,17 +33,17 @@ const SkinObjectType kCatalogue[] = {
     {"slider", createSlider},
     {"knob", createKnob},
     {"onoff", createOnOffButton},
-    {"autodisp", nullptr},
-    {"display", nullptr},
-    {"anydisp", nullptr},
-    {"optionmenu", nullptr},
-    {"skinselector", nullptr},
+    {"autodisp", createAutoDisplay},
+    {"display", createTextDisplay},
+    {"anydisp", createHintDisplay},
+    {"optionmenu", createOptionMenu},
+    {"skinselector", createSkinSelector},
     {"vswitch", createVerticalSwitch},
     {"hswitch", createHorizontalSwitch},
     {"kick", createKickButton},
-    {"about", nullptr},
-    {"vumeter", nullptr},
-    {"wizard", nullptr},
+    {"about", createAbout},
+    {"vumeter", createVuMeter},
+    {"wizard", createWizard},
 };
 
 bool sameName(const char* a, const char* b) {

@@ -1,0 +1,52 @@
+// The skin object wizard: a menu of the presets of a wizard file.
+
+#include "gui/coptionmenu.h"
+#include "platform/message_box.h"
+#include "skin/catalogue.h"
+#include "skin/object_reader.h"
+#include "skin/skin_editor.h"
+#include "skin/skin_geometry.h"
+#include "skin/wizards.h"
+
+int createWizard(SkinEditor& editor, const char* typeName, TagList& tags, SkinContext& context) {
+  if (!requireFrame(editor, typeName)) return 0;
+  ObjectTagReader read{typeName, tags, context};
+  const double x = read.required("x");
+  const double y = read.required("y");
+  const double w = read.required("w");
+  const double h = read.required("h");
+  const double style = read.optional("style", 0.0);
+  if (!read.ok) return 0;
+  const char* source = findTag(tags, "source");
+  if (source == nullptr) {
+    platform::showMessage("Skin error", "Source file for wizard not specified", platform::MessageIcon::None);
+    return 0;
+  }
+  CBitmap* background = nullptr;
+  CBitmap* active = nullptr;
+  char name[128];
+  if (read.optionalText("bitmap_bk", name) && (background = lookupBitmap(context, name, "Bitmap not found")) == nullptr) {
+    return 0;
+  }
+  if (read.optionalText("bitmap_bk_active", name) &&
+      (active = lookupBitmap(context, name, "Bitmap not found")) == nullptr) {
+    return 0;
+  }
+  const int16_t number = static_cast<int16_t>(editor.wizardCount);
+  auto* menu = new COptionMenu(skinRect(x, y, w, h), &editor, kWizardFirstTag + editor.wizardCount, background,
+                               active, skinCoordinate(style));
+  const int32_t entriesBefore = editor.wizardEntries.count;
+  GrowArray<WizardPresetName> names;
+  if (!loadWizardFile(source, number, context.constants, names, editor.wizardEntries)) {
+    delete menu;
+    return 0;
+  }
+  for (const WizardPresetName& preset : names) menu->addEntry(preset.text);
+  editor.applyTextAttributes(menu, typeName, tags, context);
+  if (!editor.addObjectView(menu, typeName)) {
+    editor.wizardEntries.count = entriesBefore;
+    return 0;
+  }
+  ++editor.wizardCount;
+  return 1;
+}
