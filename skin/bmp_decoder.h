@@ -4,6 +4,14 @@
 // or with colour masks, stored bottom-up or top-down, with any of the common
 // header versions. Calls nothing of the system: it works on the file's bytes
 // in memory.
+//
+// It is our own rather than a general image library's: the one at hand
+// refuses run-length encoded files (what ImageMagick writes for palette
+// images by default) and files with a gap before the pixel data, takes the
+// palette size from the data offset instead of the header, and leaves
+// indices beyond the palette undefined. Here the palette has the size the
+// header gives, indices beyond it read as black, and the data offset is
+// honoured.
 
 #include <cstddef>
 #include <cstdint>
