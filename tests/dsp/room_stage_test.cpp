@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
+#include <complex>
 #include <memory>
 #include <vector>
 
+#include "dsp/biquad.h"
 #include "dsp/room_stage.h"
 
 namespace {
@@ -70,6 +73,37 @@ TEST(RoomStage, TapPositionsFromTheImpulseResponse) {
       peak = std::max(peak, std::fabs(expected));
     }
     EXPECT_LT(worst, 5e-5 * peak) << size;
+  }
+}
+
+double responseDb(const dsp::BiquadCoefs& c, double f, double sampleRate) {
+  std::complex<double> z1 = std::polar(1.0, -2.0 * dsp::kPi * f / sampleRate);
+  std::complex<double> h = (static_cast<double>(c.b0) + static_cast<double>(c.b1) * z1 +
+                            static_cast<double>(c.b2) * z1 * z1) /
+                           (1.0 + static_cast<double>(c.a1) * z1 + static_cast<double>(c.a2) * z1 * z1);
+  return 20.0 * std::log10(std::abs(h));
+}
+
+// The corners follow the speaker size A = 13 "Size" + 2.2 at every rate: the
+// two high-pass sections together are -6 dB at 1300 / A Hz (-3 dB about
+// 1.246 times higher), the low-pass -3 dB at 45500 / A Hz, at most 16 kHz.
+TEST(RoomStage, OutputCornersFollowTheSpeakerSize) {
+  struct Case {
+    float size, sampleRate;
+  };
+  const Case cases[] = {{0.0f, 44100.0f}, {0.5f, 48000.0f}, {1.0f, 44100.0f}, {1.0f, 96000.0f}};
+  for (const Case& k : cases) {
+    auto r = makeRoom(k.size, 0.5f, k.sampleRate);
+    r->step(0.0f);  // the first sample designs the filters
+    double a = 13.0 * k.size + 2.2;
+    double hp = 1300.0 / a;
+    double pair = responseDb(r->highPass1().c, hp, k.sampleRate) +
+                  responseDb(r->highPass2().c, hp, k.sampleRate);
+    EXPECT_NEAR(pair, -6.02, 0.01) << k.size;
+    double above = 2.0 * responseDb(r->highPass1().c, 1.246 * hp, k.sampleRate);
+    EXPECT_NEAR(above, -3.0, 0.05) << k.size;
+    double lp = std::min(45500.0 / a, 16000.0);
+    EXPECT_NEAR(responseDb(r->lowPass().c, lp, k.sampleRate), -3.01, 0.02) << k.size;
   }
 }
 
