@@ -20,6 +20,7 @@
 #include "tools/common/fx_files.h"
 #include "tools/render/audio_file.h"
 #include "tools/render/demo_riff.h"
+#include "tools/render/render_loop.h"
 #include "tools/render/vst_host.h"
 
 namespace render {
@@ -347,52 +348,6 @@ class ProgressBar {
   int shown_ = -1;
 };
 
-// Runs the audio through the effect block by block, from switching on to
-// switching off. The effect's inputs take the file's channels in order; a
-// file with fewer channels repeats its last one (mono feeds both inputs).
-AudioBuffer process(PluginInstance& effect, const AudioBuffer& input, int block, std::size_t tailFrames,
-                    ProgressBar& progress, double& seconds) {
-  const int numIn = effect.numInputs();
-  const int numOut = effect.numOutputs();
-  const std::size_t inFrames = input.frames();
-  const std::size_t total = inFrames + tailFrames;
-  const std::vector<float> blockBuffer(static_cast<std::size_t>(block), 0.0f);
-  std::vector<std::vector<float>> inBuffers(static_cast<std::size_t>(std::max(numIn, 1)), blockBuffer);
-  std::vector<std::vector<float>> outBuffers(static_cast<std::size_t>(numOut), blockBuffer);
-  std::vector<float*> inPtrs, outPtrs;
-  for (auto& b : inBuffers) inPtrs.push_back(b.data());
-  for (auto& b : outBuffers) outPtrs.push_back(b.data());
-
-  AudioBuffer out;
-  out.sampleRate = input.sampleRate;
-  out.channels = numOut;
-  out.samples.assign(total * std::size_t(numOut), 0.0f);
-
-  const auto start = std::chrono::steady_clock::now();
-  effect.resume();
-  for (std::size_t pos = 0; pos < total; pos += std::size_t(block)) {
-    const std::size_t n = std::min(std::size_t(block), total - pos);
-    for (int c = 0; c < numIn; ++c) {
-      const std::size_t src = std::size_t(std::min(c, input.channels - 1));
-      float* dst = inBuffers[std::size_t(c)].data();
-      for (std::size_t i = 0; i < n; ++i) {
-        const std::size_t frame = pos + i;
-        dst[i] = frame < inFrames ? input.samples[frame * std::size_t(input.channels) + src] : 0.0f;
-      }
-    }
-    effect.process(inPtrs.data(), outPtrs.data(), int(n));
-    for (int c = 0; c < numOut; ++c) {
-      const float* src = outBuffers[std::size_t(c)].data();
-      for (std::size_t i = 0; i < n; ++i) out.samples[(pos + i) * std::size_t(numOut) + std::size_t(c)] = src[i];
-    }
-    progress.update(pos + n, total);
-  }
-  effect.suspend();
-  seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  progress.done();
-  return out;
-}
-
 class Renderer {
  public:
   Renderer(const Options& o, std::ostream& out, std::ostream& err, bool progress)
@@ -528,7 +483,9 @@ std::optional<Failure> Renderer::run() {
     const std::string programName = effect->programName();
     double seconds = 0;
     ProgressBar bar(err_, progress_, "rendering");
-    const AudioBuffer rendered = process(*effect, input, o_.block, tailFrames, bar, seconds);
+    const AudioBuffer rendered = processAudio(*effect, input, o_.block, tailFrames, seconds,
+        [&bar](std::size_t done, std::size_t total) { bar.update(done, total); });
+    bar.done();
     effect.reset();
     if (!writeAudioFile(output, rendered, o_.bits, error)) return Failure{kExitFailed, error};
 
@@ -580,7 +537,9 @@ std::optional<Failure> Renderer::run() {
     }
     double seconds = 0;
     ProgressBar bar(err_, progress_, std::string(number) + " " + name);
-    const AudioBuffer rendered = process(*effect, input, o_.block, tailFrames, bar, seconds);
+    const AudioBuffer rendered = processAudio(*effect, input, o_.block, tailFrames, seconds,
+        [&bar](std::size_t done, std::size_t total) { bar.update(done, total); });
+    bar.done();
     effect.reset();
     if (!writeAudioFile(path, rendered, o_.bits, error)) return Failure{kExitFailed, error};
     audioSeconds += double(rendered.frames()) / rendered.sampleRate;
