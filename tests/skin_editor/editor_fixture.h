@@ -21,6 +21,10 @@ inline void writeFixtureBitmaps(const std::string& folder) {
   writeBmp(folder + "panel.bmp", 200, 100, [](int32_t x, int32_t y) {
     return static_cast<uint32_t>(((x + y) & 0xFF) << 16 | (x & 0xFF) << 8 | (y * 2 & 0xFF));
   });
+  // 64 x 48 background for pictures: soft vertical stripes.
+  writeBmp(folder + "small.bmp", 64, 48, [](int32_t x, int32_t y) {
+    return (x / 8) % 2 == 0 ? 0x405060u + static_cast<uint32_t>(y) : 0x304050u;
+  });
   // 6 x 6 knob handle: a blue dot on the transparent colour.
   writeBmp(folder + "dot.bmp", 6, 6, [](int32_t x, int32_t y) {
     return (x > 0 && x < 5 && y > 0 && y < 5) ? 0x2040FFu : 0x00FF00u;
