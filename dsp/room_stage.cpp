@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__) || defined(__x86_64__) || defined(_M_X64)
+#include <emmintrin.h>
+#define TONMARK_ROOM_SSE2 1
+#endif
+
 namespace dsp {
 
 namespace {
@@ -117,7 +122,42 @@ void RoomStage::processPass(float* buffer, int32_t n) {
   float* line = delayLine_;
   const int32_t first = writeIndex_;
   for (int32_t i = 0; i < n; ++i) line[(first + i) & kLineMask] = buffer[i];
-  for (int32_t i = 0; i < n; ++i) {
+  int32_t i = 0;
+#if defined(TONMARK_ROOM_SSE2)
+  // Four samples at a time, one lane each: every lane does exactly the
+  // scalar loop's operations in the same order.
+  {
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 ring = _mm_set1_ps(static_cast<float>(kLineLength));
+    const __m128i mask = _mm_set1_epi32(kLineMask);
+    const __m128i one = _mm_set1_epi32(1);
+    const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3);
+    alignas(16) int32_t lower[4];
+    alignas(16) int32_t upper[4];
+    for (; i + 4 <= n; i += 4) {
+      __m128i index = _mm_and_si128(_mm_add_epi32(_mm_set1_epi32(first + i), lanes), mask);
+      __m128 w = _mm_cvtepi32_ps(index);
+      __m128 size = _mm_loadu_ps(sizeOf_ + i);
+      __m128 acc = zero;
+      for (int k = 0; k < kTapCount; ++k) {
+        __m128 pos = _mm_sub_ps(w, _mm_mul_ps(_mm_set1_ps(delays[k]), size));
+        pos = _mm_add_ps(pos, _mm_and_ps(_mm_cmplt_ps(pos, zero), ring));
+        __m128i j = _mm_cvttps_epi32(pos);
+        __m128 f = _mm_sub_ps(pos, _mm_cvtepi32_ps(j));
+        j = _mm_and_si128(j, mask);
+        _mm_store_si128(reinterpret_cast<__m128i*>(lower), j);
+        _mm_store_si128(reinterpret_cast<__m128i*>(upper), _mm_and_si128(_mm_add_epi32(j, one), mask));
+        __m128 lo = _mm_setr_ps(line[lower[0]], line[lower[1]], line[lower[2]], line[lower[3]]);
+        __m128 hi = _mm_setr_ps(line[upper[0]], line[upper[1]], line[upper[2]], line[upper[3]]);
+        __m128 term = _mm_mul_ps(_mm_add_ps(lo, _mm_mul_ps(f, _mm_sub_ps(hi, lo))), _mm_set1_ps(gains[k]));
+        acc = _mm_add_ps(acc, term);
+      }
+      __m128 y = _mm_add_ps(_mm_mul_ps(acc, _mm_loadu_ps(mixOf_ + i)), _mm_loadu_ps(buffer + i));
+      _mm_storeu_ps(dry_ + i, _mm_mul_ps(y, _mm_set1_ps(0.43f)));
+    }
+  }
+#endif
+  for (; i < n; ++i) {
     const int32_t writeIndex = (first + i) & kLineMask;
     const float w = static_cast<float>(writeIndex);
     const float size = sizeOf_[i];

@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__) || defined(__x86_64__) || defined(_M_X64)
+#include <emmintrin.h>
+#define TONMARK_SHAPER_SSE2 1
+#endif
+
 namespace dsp {
 
 namespace {
@@ -12,6 +17,19 @@ namespace {
 inline float clampNanLow(float x, float limit) {
   return x > -limit ? (x < limit ? x : limit) : -limit;
 }
+
+#if defined(TONMARK_SHAPER_SSE2)
+// Four table lookups at once, each lane exactly ShaperTable::lookup.
+inline __m128 lookup4(const float* t, __m128 pos) {
+  __m128i k = _mm_cvttps_epi32(pos);
+  __m128 f = _mm_sub_ps(pos, _mm_cvtepi32_ps(k));
+  alignas(16) int32_t index[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(index), k);
+  __m128 lo = _mm_setr_ps(t[index[0]], t[index[1]], t[index[2]], t[index[3]]);
+  __m128 hi = _mm_setr_ps(t[index[0] + 1], t[index[1] + 1], t[index[2] + 1], t[index[3] + 1]);
+  return _mm_add_ps(lo, _mm_mul_ps(f, _mm_sub_ps(hi, lo)));
+}
+#endif
 
 }  // namespace
 
@@ -99,22 +117,40 @@ void PreampStage::processDistortion(float* buffer, int32_t n) {
     // Mid boost and high-pass, clip, four-times interpolation and shaping.
     BiquadDF2 mid = midBoost_;
     BiquadDF2 hp = highPass_;
-    float p = previousSample_;
-    const ShaperTable& shaper = shaper_;
+    float* clipped = boosted_;  // each boosted sample is read before it is replaced
     for (int32_t i = 0; i < m; ++i) {
       float h = hp.run(mid.run(boosted_[i]));
-      float c = clampNanLow(h + bias_[i], 1.0f);
-      float q1 = 0.75f * p + 0.25f * c;
-      float q2 = 0.5f * p + 0.5f * c;
-      float q3 = 0.25f * p + 0.75f * c;
-      shaped_[4 * i] = shaper.lookup(2047.0f * p + 2048.0f);
-      shaped_[4 * i + 1] = shaper.lookup(2047.0f * q1 + 2048.0f);
-      shaped_[4 * i + 2] = shaper.lookup(2047.0f * q2 + 2048.0f);
-      shaped_[4 * i + 3] = shaper.lookup(2047.0f * q3 + 2048.0f);
-      p = c;
+      clipped[i] = clampNanLow(h + bias_[i], 1.0f);
     }
     midBoost_ = mid;
     highPass_ = hp;
+    const float* t = shaper_.t;
+    float p = previousSample_;
+#if defined(TONMARK_SHAPER_SSE2)
+    // Lane k holds qk; lane 0 is p + 0 * c, which is p.
+    const __m128 fromP = _mm_setr_ps(1.0f, 0.75f, 0.5f, 0.25f);
+    const __m128 fromC = _mm_setr_ps(0.0f, 0.25f, 0.5f, 0.75f);
+    const __m128 scale = _mm_set1_ps(2047.0f);
+    const __m128 centre = _mm_set1_ps(2048.0f);
+    for (int32_t i = 0; i < m; ++i) {
+      float c = clipped[i];
+      __m128 q = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(p), fromP), _mm_mul_ps(_mm_set1_ps(c), fromC));
+      _mm_storeu_ps(shaped_ + 4 * i, lookup4(t, _mm_add_ps(_mm_mul_ps(scale, q), centre)));
+      p = c;
+    }
+#else
+    for (int32_t i = 0; i < m; ++i) {
+      float c = clipped[i];
+      float q1 = 0.75f * p + 0.25f * c;
+      float q2 = 0.5f * p + 0.5f * c;
+      float q3 = 0.25f * p + 0.75f * c;
+      shaped_[4 * i] = shaper_.lookup(2047.0f * p + 2048.0f);
+      shaped_[4 * i + 1] = shaper_.lookup(2047.0f * q1 + 2048.0f);
+      shaped_[4 * i + 2] = shaper_.lookup(2047.0f * q2 + 2048.0f);
+      shaped_[4 * i + 3] = shaper_.lookup(2047.0f * q3 + 2048.0f);
+      p = c;
+    }
+#endif
     previousSample_ = p;
 
     // Back to the base rate in two half-band steps.
@@ -133,9 +169,23 @@ void PowerampStage::processBlock(float* buffer, int32_t n) {
   for (int32_t start = 0; start < n; start += pass) {
     const int32_t m = std::min(pass, n - start);
     float* x = buffer + start;
+    // The clamped input first (in place), then the two points per sample.
+    for (int32_t i = 0; i < m; ++i) x[i] = clampNanLow(x[i] + 1e-20f, 7.9921875f);
     float previous = previousSample_;
-    for (int32_t i = 0; i < m; ++i) {
-      float v = clampNanLow(x[i] + 1e-20f, 7.9921875f);
+    int32_t i = 0;
+#if defined(TONMARK_SHAPER_SSE2)
+    // Two samples at a time: lanes q0, q1 of sample i, then of sample i + 1.
+    const __m128 scale = _mm_set1_ps(256.0f);
+    const __m128 centre = _mm_set1_ps(2048.0f);
+    for (; i + 2 <= m; i += 2) {
+      float v0 = x[i], v1 = x[i + 1];
+      __m128 q = _mm_setr_ps(previous, 0.5f * (previous + v0), v0, 0.5f * (v0 + v1));
+      _mm_storeu_ps(shaped_ + 2 * i, lookup4(shaper_.t, _mm_add_ps(_mm_mul_ps(scale, q), centre)));
+      previous = v1;
+    }
+#endif
+    for (; i < m; ++i) {
+      float v = x[i];
       float q1 = 0.5f * (previous + v);
       shaped_[2 * i] = shaper_.lookup(256.0f * previous + 2048.0f);
       shaped_[2 * i + 1] = shaper_.lookup(256.0f * q1 + 2048.0f);
