@@ -25,13 +25,39 @@ const char* aboutNoticeText(int line) {
   return line == 0 ? "Velkora Tonmark " TONMARK_VERSION_TEXT : "Guitar amplifier simulator";
 }
 
-void AboutSplash::draw(CDrawContext* context) {
-  if (!isOpen()) {
-    setDirty(false);
-    return;
+CRect AboutSplash::openArea() const {
+  CRect area = getDisplayRect();
+  if (getBackground() == nullptr) return area;
+  for (int line = 0; line < 2; ++line) {
+    area = area.unite(aboutNoticeRect(line, getBackground()->getWidth(), getBackground()->getHeight()));
   }
-  CSplashScreen::draw(context);
-  if (context == nullptr || getBackground() == nullptr) return;
+  return area;
+}
+
+void AboutSplash::coverNotices() {
+  if (isOpen()) setViewSize(openArea());
+}
+
+void AboutSplash::openPopup() {
+  open();
+  coverNotices();
+}
+
+CMouseEventResult AboutSplash::onMouseDown(CPoint where, int32_t buttons) {
+  const CMouseEventResult result = CSplashScreen::onMouseDown(where, buttons);
+  coverNotices();
+  return result;
+}
+
+void AboutSplash::draw(CDrawContext* context) {
+  setDirty(false);
+  if (!isOpen() || context == nullptr || getBackground() == nullptr) return;
+  // The popup lies in the display rectangle, whatever the view spans.
+  if (getTransparency()) {
+    getBackground()->drawTransparent(context, getDisplayRect(), getBackOffset());
+  } else {
+    getBackground()->draw(context, getDisplayRect(), getBackOffset());
+  }
   const int32_t width = getBackground()->getWidth();
   const int32_t height = getBackground()->getHeight();
   context->setFont(3, 0, kNormalFace);

@@ -28,10 +28,25 @@ const char* aboutNoticeText(int line);
 // The first about box of a build: a splash screen that draws the notice
 // lines over its open popup, in font 3 at its standard size, normal face,
 // centred, in white.
+//
+// The notice rectangles are measured from the editor's top-left corner, so
+// they leave the popup when it is smaller than the background. While open,
+// the view therefore spans the popup and both notice rectangles: the frame
+// then redraws all of it, and clears all of it when the box closes.
 class AboutSplash : public CSplashScreen {
  public:
   using CSplashScreen::CSplashScreen;
+
+  // Opens the popup as a click would, without telling the listener.
+  void openPopup();
+  // The popup and both notice rectangles.
+  CRect openArea() const;
+
   void draw(CDrawContext* context) override;
+  CMouseEventResult onMouseDown(CPoint where, int32_t buttons) override;
+
+ private:
+  void coverNotices();
 };
 
 // The skin objects of this unit, for the catalogue (skin/catalogue.h): 1 made,

@@ -165,7 +165,9 @@ TEST(AboutSplash, OpenDrawsThePopupAndTheNoticesGolden) {
   backendOf(f.frame).mouseDown({5, 95});
   backendOf(f.frame).mouseUp({5, 95});
   EXPECT_TRUE(f.about->isOpen());
-  EXPECT_EQ(f.about->getViewSize(), CRect(10, 10, 190, 90));
+  EXPECT_EQ(f.about->getDisplayRect(), CRect(10, 10, 190, 90));
+  // The view spans the popup and the notices (0, 30, 180, 45), (0, 50, 180, 65).
+  EXPECT_EQ(f.about->getViewSize(), CRect(0, 10, 190, 90));
   ASSERT_EQ(f.listener.calls.size(), 1u);
   const PixelBuffer open = f.frame.render();
   EXPECT_TRUE(matchesGoldenPng(open, goldenPath("about_open")));
@@ -195,6 +197,51 @@ TEST(AboutSplash, OnlyTheFirstAboutBoxDrawsTheNotices) {
   for (int32_t y = 10; y < 90; ++y) {
     for (int32_t x = 10; x < 190; ++x) ASSERT_NE(open.at(x, y), 0xFFFFFFu) << x << "," << y;
   }
+}
+
+TEST(AboutSplash, NoticesOutsideASmallPopupAreClearedWhenItCloses) {
+  // A 100 by 40 popup on a 200 by 100 background: display rectangle
+  // (50, 30, 150, 70), notices at (0, -10, 100, 5) and (0, 10, 100, 25),
+  // mostly outside the popup.
+  Listener listener;
+  CFrame frame(CRect(0, 0, 200, 100), nullptr, nullptr);
+  CBitmap* background = stripes(200, 100, 0x303030, 0x404040);
+  frame.setBackground(background);
+  background->forget();
+  CBitmap* popup = stripes(100, 40, 0x2040A0, 0x3050B0);
+  auto* about = new AboutSplash(CRect(0, 90, 20, 100), &listener, kAboutFirstTag, popup,
+                                aboutDisplayRect(200, 100, 100, 40), {});
+  popup->forget();
+  frame.addView(about);
+  const PixelBuffer closed = frame.render();
+  // Text pixels: bright in every channel (the pictures are dark and blue).
+  auto whiteIn = [](const PixelBuffer& picture, const CRect& r) {
+    for (int32_t y = r.top; y < r.bottom; ++y) {
+      for (int32_t x = r.left; x < r.right; ++x) {
+        const uint32_t p = picture.at(x, y);
+        if ((p >> 16 & 0xFF) >= 0xC0 && (p >> 8 & 0xFF) >= 0xC0 && (p & 0xFF) >= 0xC0) return true;
+      }
+    }
+    return false;
+  };
+  backendOf(frame).mouseDown({5, 95});
+  backendOf(frame).mouseUp({5, 95});
+  ASSERT_TRUE(about->isOpen());
+  EXPECT_EQ(about->getDisplayRect(), CRect(50, 30, 150, 70));
+  EXPECT_EQ(about->getViewSize(), CRect(0, -10, 150, 70));
+  // Drawn the same by an incremental update and by a full repaint.
+  frame.updateOffscreen();
+  EXPECT_TRUE(whiteIn(frame.offscreen(), CRect(0, 10, 50, 25)));
+  const PixelBuffer incremental = frame.offscreen();
+  EXPECT_EQ(frame.render().pixels, incremental.pixels);
+  // A click anywhere closes the modal box; the next update leaves the
+  // editor as it was before.
+  backendOf(frame).mouseDown({100, 50});
+  backendOf(frame).mouseUp({100, 50});
+  ASSERT_FALSE(about->isOpen());
+  EXPECT_EQ(about->getViewSize(), CRect(0, 90, 20, 100));
+  frame.updateOffscreen();
+  EXPECT_EQ(frame.offscreen().pixels, closed.pixels);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "skin/displays.h"
 #include "skin/meters.h"
 #include "skin/skin_editor.h"
+#include "skin/wizards.h"
 #include "tools/skin/png_file.h"
 
 namespace skintool {
@@ -37,7 +38,7 @@ VstIntPtr VSTCALLBACK hostCallback(AEffect*, VstInt32 opcode, VstInt32, VstIntPt
 
 const char* kUsage =
     "usage: tonmark-skin check SKIN_FOLDER [--json]\n"
-    "       tonmark-skin render SKIN_FOLDER -o editor.png [--set NAME=VALUE]... [--mouse X,Y]\n";
+    "       tonmark-skin render SKIN_FOLDER -o editor.png [--set NAME=VALUE]... [--mouse X,Y] [--about N]\n";
 
 bool isSeparator(char c) { return c == '/' || c == platform::pathSeparator(); }
 
@@ -88,6 +89,89 @@ std::string number(double value) {
   return text;
 }
 
+// The wizard number of a menu of the build, or -1 for another view.
+int32_t wizardNumber(const SkinEditor& editor, const CView* view) {
+  const auto* menu = dynamic_cast<const COptionMenu*>(view);
+  if (menu == nullptr) return -1;
+  const int32_t w = menu->getTag() - kWizardFirstTag;
+  return w >= 0 && w < editor.wizardCount ? w : -1;
+}
+
+std::string parameterName(AudioEffect& effect, int32_t index) {
+  if (index < 0 || index >= effect.getNumParams()) {
+    std::string ignored = "#";
+    ignored += std::to_string(index);
+    ignored += " (ignored)";
+    return ignored;
+  }
+  char name[256] = {};
+  effect.getParameterName(index, name);
+  return name;
+}
+
+// The settings of preset p of wizard w, in table order.
+std::vector<const WizardEntry*> presetSettings(const SkinEditor& editor, int32_t w, int32_t p) {
+  std::vector<const WizardEntry*> out;
+  for (const WizardEntry& e : editor.wizardEntries) {
+    if (e.wizard == w && e.preset == p) out.push_back(&e);
+  }
+  return out;
+}
+
+// The rows under a menu: its entries, or for a wizard menu its presets with
+// the parameters each sets.
+void printMenu(const Session& session, const COptionMenu* menu, std::FILE* out) {
+  const int32_t w = wizardNumber(*session.editor, menu);
+  for (int32_t i = 0; i < menu->getNbEntries(); ++i) {
+    const char* text = menu->getEntryText(i);
+    if (w < 0) {
+      const COptionMenu* sub = menu->getSubMenu(i);
+      std::fprintf(out, "  entry %d %s", i, jsonString(text).c_str());
+      if (sub != nullptr) {
+        std::fprintf(out, " -> menu tag %d:", sub->getTag());
+        for (int32_t j = 0; j < sub->getNbEntries(); ++j) std::fprintf(out, " %s", jsonString(sub->getEntryText(j)).c_str());
+      }
+      std::fputs("\n", out);
+      continue;
+    }
+    std::fprintf(out, "  preset %d %s:", i, jsonString(text).c_str());
+    for (const WizardEntry* e : presetSettings(*session.editor, w, i)) {
+      std::fprintf(out, " %s=%s", parameterName(*session.effect, e->parameter).c_str(), number(e->value).c_str());
+    }
+    std::fputs("\n", out);
+  }
+}
+
+std::string menuJson(const Session& session, const COptionMenu* menu) {
+  const int32_t w = wizardNumber(*session.editor, menu);
+  std::string text = ",\"entries\":[";
+  for (int32_t i = 0; i < menu->getNbEntries(); ++i) {
+    if (i > 0) text += ",";
+    text += jsonString(menu->getEntryText(i));
+  }
+  text += "]";
+  if (w < 0) return text;
+  text += ",\"presets\":[";
+  for (int32_t i = 0; i < menu->getNbEntries(); ++i) {
+    if (i > 0) text += ",";
+    text += "{\"name\":";
+    text += jsonString(menu->getEntryText(i));
+    text += ",\"settings\":[";
+    bool first = true;
+    for (const WizardEntry* e : presetSettings(*session.editor, w, i)) {
+      if (!first) text += ",";
+      first = false;
+      text += "{\"parameter\":";
+      text += std::to_string(e->parameter);
+      text += ",\"value\":";
+      text += number(e->value);
+      text += "}";
+    }
+    text += "]}";
+  }
+  return text + "]";
+}
+
 int check(const std::string& folder, bool json, std::FILE* out) {
   Session session(folder);
   CFrame* frame = session.frame();
@@ -110,7 +194,9 @@ int check(const std::string& folder, bool json, std::FILE* out) {
       text += ",\"tag\":" + (control != nullptr ? std::to_string(control->getTag()) : std::string("null"));
       text += ",\"rect\":[" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) +
               "," + std::to_string(r.bottom) + "]";
-      text += ",\"value\":" + (control != nullptr ? number(control->getValue()) : std::string("null")) + "}";
+      text += ",\"value\":" + (control != nullptr ? number(control->getValue()) : std::string("null"));
+      if (const auto* menu = dynamic_cast<const COptionMenu*>(view)) text += menuJson(session, menu);
+      text += "}";
     }
     text += "]}\n";
     std::fputs(text.c_str(), out);
@@ -126,6 +212,7 @@ int check(const std::string& folder, bool json, std::FILE* out) {
       std::fprintf(out, "%-18s tag %-5s rect %d %d %d %d  value %s\n", viewClassName(view).c_str(),
                    control != nullptr ? std::to_string(control->getTag()).c_str() : "-", r.left, r.top, r.right,
                    r.bottom, control != nullptr ? number(control->getValue()).c_str() : "-");
+      if (const auto* menu = dynamic_cast<const COptionMenu*>(view)) printMenu(session, menu, out);
     }
   }
   if (!session.opened) return 2;
@@ -162,6 +249,7 @@ struct RenderOptions {
   std::vector<std::pair<std::string, std::string>> settings;
   bool hasMouse = false;
   CPoint mouse;
+  int32_t about = -1;  // the about box to show open, by its number
 };
 
 int render(const std::string& folder, const RenderOptions& options, std::FILE* err) {
@@ -181,6 +269,18 @@ int render(const std::string& folder, const RenderOptions& options, std::FILE* e
       return 2;
     }
     session.effect->setParameter(index, static_cast<float>(value));
+  }
+  if (options.about >= 0) {
+    if (options.about >= session.editor->aboutCount) {
+      std::fprintf(err, "tonmark-skin: the skin has no about box %d\n", options.about);
+      return 2;
+    }
+    CView* box = session.editor->aboutViews[options.about];
+    if (auto* about = dynamic_cast<AboutSplash*>(box)) {
+      about->openPopup();
+    } else if (auto* splash = dynamic_cast<CSplashScreen*>(box)) {
+      splash->open();
+    }
   }
   if (options.hasMouse) {
     if (auto* backend = dynamic_cast<HeadlessBackend*>(frame->getBackend())) backend->mouseMove(options.mouse);
@@ -206,6 +306,14 @@ bool parsePoint(const std::string& text, CPoint& point) {
   char tail = 0;
   if (std::sscanf(text.c_str(), "%d,%d%c", &x, &y, &tail) != 2) return false;
   point = {x, y};
+  return true;
+}
+
+bool parseCount(const std::string& text, int32_t& count) {
+  int n = 0;
+  char tail = 0;
+  if (std::sscanf(text.c_str(), "%d%c", &n, &tail) != 1 || n < 0) return false;
+  count = n;
   return true;
 }
 
@@ -288,6 +396,8 @@ int run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
           return 2;
         }
         options.settings.emplace_back(setting.substr(0, eq), setting.substr(eq + 1));
+      } else if (args[i] == "--about" && hasValue && parseCount(args[i + 1], options.about)) {
+        ++i;
       } else if (args[i] == "--mouse" && hasValue && parsePoint(args[i + 1], options.mouse)) {
         options.hasMouse = true;
         ++i;

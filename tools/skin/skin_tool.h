@@ -2,7 +2,7 @@
 // tonmark-skin, for skin authors:
 //
 //   tonmark-skin check SKIN_FOLDER [--json]
-//   tonmark-skin render SKIN_FOLDER -o editor.png [--set NAME=VALUE]... [--mouse X,Y]
+//   tonmark-skin render SKIN_FOLDER -o editor.png [--set NAME=VALUE]... [--mouse X,Y] [--about N]
 //
 // Both load the folder they are given, whatever the stored skin choice
 // says, with the folder's parent as the plug-in folder (so wizard files and
@@ -10,15 +10,20 @@
 // shown, the messages are printed.
 //
 // check prints every message the two load passes showed, then one row per
-// view of the frame in view order (class, tag, rectangle, value); --json
+// view of the frame in view order (class, tag, rectangle, value); under a
+// menu, one row per entry, and under a wizard menu one row per preset with
+// the parameters it sets ("preset 1 "Crunch": Distort=1 Boost=0.5"); --json
 // prints {"size":[w,h],"messages":[{"title":..,"text":..}],
-// "views":[{"class":..,"tag":..,"rect":[l,t,r,b],"value":..}]}.
+// "views":[{"class":..,"tag":..,"rect":[l,t,r,b],"value":..}]}, where a
+// menu adds "entries":[..] and a wizard menu "presets":[{"name":..,
+// "settings":[{"parameter":..,"value":..}]}].
 // Exit status 0 without messages, 1 with messages, 2 when the skin cannot
 // be loaded.
 //
 // render sets the parameters given by name (without regard to case) or
 // index, moves the mouse to X,Y so that the hint line shows the control
-// under it, and writes the editor as the user sees it to a PNG file; the
+// under it, opens about box N (0 for the first about element) when asked,
+// and writes the editor as the user sees it to a PNG file; the
 // messages go to standard error. Exit status 0 when written, 2 otherwise.
 
 #include <cstdio>
