@@ -1,0 +1,108 @@
+// tonmark-skin on the display, menu and about objects: the entries of
+// every menu, the presets of a wizard and an about box rendered open.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/skin_editor/editor_fixture.h"
+#include "tests/support/golden_png.h"
+#include "tools/skin/skin_tool.h"
+
+namespace {
+
+struct Result {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+std::string readBack(std::FILE* file) {
+  std::rewind(file);
+  std::string text;
+  char buffer[4096];
+  size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof(buffer), file)) > 0) text.append(buffer, n);
+  std::fclose(file);
+  return text;
+}
+
+Result runTool(const std::vector<std::string>& args) {
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  const int status = skintool::run(args, out, err);
+  return {status, readBack(out), readBack(err)};
+}
+
+constexpr const char* kPresets = R"(<settings>
+  <PRESET name="Clean"><SET param="7" value="0"/><SET param="8" value="0.25"/></PRESET>
+  <PRESET name="Lead"><SET param="7" value="1"/><SET param="11" value="1"/></PRESET>
+</settings>)";
+
+constexpr const char* kSkin = R"(<GUI><background filename="panel.bmp"/>
+  <wizard x="0" y="0" w="80" h="16" source="blues\presets.xml"/>
+  <optionmenu x="0" y="20" w="80" h="16" id="7"><list><entry>Off</entry><entry>On</entry></list></optionmenu>
+  <optionmenu x="0" y="40" w="80" h="16" id="30"/>
+  <about x="150" y="80" w="40" h="16" bitmap_pop="pop.bmp"/>
+</GUI>)";
+
+class SkinToolMenus : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string blues = folder.skinFolder("blues");
+    skintest::writeFixtureBitmaps(blues);
+    skintest::writeBmp(blues + "pop.bmp", 180, 80, [](int32_t x, int32_t) { return x % 8 < 4 ? 0x2040A0u : 0x3050B0u; });
+    skintest::writeText(blues + "presets.xml", kPresets);
+    folder.writeSkin(kSkin, "blues");
+  }
+  std::string skin() const { return folder.skinFolder("blues"); }
+
+  skintest::PluginFolder folder{"skin_tool_menus"};
+};
+
+TEST_F(SkinToolMenus, CheckListsMenuEntriesAndWizardPresets) {
+  const Result r = runTool({"check", skin()});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("tag 1000 "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  preset 0 \"Clean\": Distort=0 Boost=0.25\n"
+                       "  preset 1 \"Lead\": Distort=1 #11 (ignored)=1\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("  entry 0 \"Off\"\n  entry 1 \"On\"\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  entry 6 \"sub\" -> menu tag 444: \"Subby\" \"Subby2\"\n"), std::string::npos) << r.out;
+
+  const Result json = runTool({"check", skin(), "--json"});
+  EXPECT_NE(json.out.find("\"entries\":[\"Clean\",\"Lead\"],\"presets\":["
+                          "{\"name\":\"Clean\",\"settings\":[{\"parameter\":7,\"value\":0},{\"parameter\":8,\"value\":0.25}]},"
+                          "{\"name\":\"Lead\",\"settings\":[{\"parameter\":7,\"value\":1},{\"parameter\":11,\"value\":1}]}]"),
+            std::string::npos)
+      << json.out;
+  EXPECT_NE(json.out.find("\"tag\":7,\"rect\":[0,20,80,36],\"value\":0,\"entries\":[\"Off\",\"On\"]}"),
+            std::string::npos)
+      << json.out;
+}
+
+TEST_F(SkinToolMenus, RenderShowsAnAboutBoxOpen) {
+  const std::string closed = folder.path() + "closed.png";
+  const std::string open = folder.path() + "open.png";
+  ASSERT_EQ(runTool({"render", skin(), "-o", closed}).status, 0);
+  const Result r = runTool({"render", skin(), "-o", open, "--about", "0"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  PixelBuffer closedPicture;
+  PixelBuffer openPicture;
+  ASSERT_TRUE(readPngFile(closed, closedPicture));
+  ASSERT_TRUE(readPngFile(open, openPicture));
+  // The popup lies at (10, 10, 190, 90) on the 200 by 100 panel.
+  EXPECT_NE(closedPicture.at(12, 12), openPicture.at(12, 12));
+  EXPECT_EQ(openPicture.at(12, 12), 0x2040A0u);
+  EXPECT_EQ(closedPicture.at(5, 95), openPicture.at(5, 95));
+
+  for (const char* bad : {"1", "-1", "x"}) {
+    const Result refused = runTool({"render", skin(), "-o", open, "--about", bad});
+    EXPECT_EQ(refused.status, 2) << bad;
+  }
+}
+
+}  // namespace
