@@ -147,7 +147,10 @@ TEST(WizardRead, LongPresetNamesAreCutToAMenuEntry) {
 class WizardFiles : public testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::path(testing::TempDir()) / ("tonmark_wizards_" + std::to_string(counter_++));
+    // ctest runs every case in a process of its own, at the same time as
+    // the others: the folder is named after the case.
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    folder_ = fs::path(testing::TempDir()) / (std::string("tonmark_wizards_") + info->name());
     fs::remove_all(folder_);
     fs::create_directories(folder_ / "skin");
     platform::setModuleFolderOverride(folder_.string() + platform::pathSeparator());
@@ -170,7 +173,6 @@ class WizardFiles : public testing::Test {
   SkinExpression constants_;
   GrowArray<WizardPresetName> names_;
   GrowArray<WizardEntry> entries_;
-  static inline int counter_ = 0;
 };
 
 TEST_F(WizardFiles, SourceIsRelativeToThePluginFolderWithBackslashes) {
