@@ -8,6 +8,7 @@
 
 #include "chain_fixture.h"
 #include "dsp/amp_chain.h"
+#include "dsp/denormals.h"
 
 namespace {
 
@@ -236,5 +237,34 @@ TEST(AmpChain, SilenceStaysFreeOfDenormals) {
     for (float v : o) ASSERT_NE(std::fpclassify(v), FP_SUBNORMAL);
   }
 }
+
+#if defined(TONMARK_HAS_MXCSR)
+// The flush-to-zero mode is the audio call's own: the caller's floating-point
+// mode is back when process returns.
+TEST(AmpChain, ProcessingRestoresTheCallersFloatingPointMode) {
+  auto chain = makeChain(kCrunch);
+  std::vector<float> left, right;
+  chaintest::guitarSignal(left, right, 512);
+  const unsigned saved = _mm_getcsr();
+  const unsigned flush = dsp::ScopedFlushDenormals::kFlushToZero |
+                         dsp::ScopedFlushDenormals::kDenormalsAreZero;
+  for (unsigned mode : {saved & ~flush, saved | flush}) {
+    _mm_setcsr(mode);
+    render(*chain, left, right, 512);
+    EXPECT_EQ(_mm_getcsr(), mode);
+  }
+  _mm_setcsr(saved);
+  // Inside a call the mode is on, so a denormal product is flushed.
+  {
+    dsp::ScopedFlushDenormals scope;
+    volatile float tiny = 1e-30f;
+    volatile float product = tiny * 1e-10f;
+    EXPECT_EQ(product, 0.0f);
+  }
+  volatile float tiny = 1e-30f;
+  volatile float product = tiny * 1e-10f;
+  EXPECT_NE(product, 0.0f);
+}
+#endif
 
 }  // namespace
