@@ -1,0 +1,128 @@
+// The effect in-process, with an editor of the test's own: what the editor
+// hears of parameter changes, and which overridable calls the programs and
+// the bank loader go through.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "plugin/amp_effect.h"
+#include "plugin/editor_factory.h"
+#include "tests/plugin/plugin_fixture.h"
+
+namespace {
+
+struct Heard {
+  VstInt32 index;
+  float value;
+  bool operator==(const Heard&) const = default;
+};
+
+class ListeningEditor : public AEffEditor {
+ public:
+  using AEffEditor::AEffEditor;
+  void setParameter(VstInt32 index, float value) override { heard.push_back({index, value}); }
+  std::vector<Heard> heard;
+};
+
+VstIntPtr VSTCALLBACK quietHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
+  return opcode == audioMasterVersion ? 2400 : 0;
+}
+
+ListeningEditor& editorOf(AmpEffect& effect) { return *static_cast<ListeningEditor*>(effect.getEditor()); }
+
+// Records the calls that subclasses can intercept.
+class TracingEffect : public AmpEffect {
+ public:
+  TracingEffect() : AmpEffect(quietHost) {}
+  void setProgram(VstInt32 program) override {
+    trace += 'P';
+    trace += std::to_string(program);
+    trace += ' ';
+    AmpEffect::setProgram(program);
+  }
+  void setParameter(VstInt32 index, float value) override {
+    if (tracingParameters) {
+      trace += std::to_string(index);
+      trace += ' ';
+    }
+    AmpEffect::setParameter(index, value);
+  }
+  VstInt32 setChunk(void* data, VstInt32 byteSize, bool isPreset) override {
+    trace += 'C';
+    trace += std::to_string(byteSize);
+    trace += isPreset ? "p " : "b ";
+    return AmpEffect::setChunk(data, byteSize, isPreset);
+  }
+  std::string trace;
+  bool tracingParameters = false;
+};
+
+const unsigned char* bytesOf(const std::vector<char>& v) { return reinterpret_cast<const unsigned char*>(v.data()); }
+
+TEST(AmpEffectEditor, IsAttachedLastAndHearsNothingOfTheConstruction) {
+  AmpEffect* effect = new AmpEffect(quietHost);
+  ASSERT_NE(effect->getEditor(), nullptr);
+  EXPECT_EQ(effect->getAeffect()->flags, 57);
+  EXPECT_TRUE(editorOf(*effect).heard.empty());
+  AEffect* e = effect->getAeffect();
+  e->dispatcher(e, effClose, 0, 0, nullptr, 0.0f);
+}
+
+TEST(AmpEffectEditor, HearsEveryChangeInRangeAndNothingElse) {
+  auto* effect = new AmpEffect(quietHost);
+  effect->setParameter(7, 1.0f);
+  effect->setParameter(11, 0.5f);
+  effect->setParameter(-1, 0.5f);
+  effect->setParameterAutomated(2, 0.25f);
+  EXPECT_EQ(editorOf(*effect).heard, (std::vector<Heard>{{7, 1.0f}, {2, 0.25f}}));
+  delete effect;
+}
+
+TEST(AmpEffectEditor, AProgramChangeIsHeardAsElevenChangesInIndexOrder) {
+  auto* effect = new AmpEffect(quietHost);
+  std::vector<char> pattern = plugintest::patternBankChunk();
+  effect->setChunk(pattern.data(), AmpEffect::kBankChunkSize, false);
+  editorOf(*effect).heard.clear();
+  effect->setProgram(4);
+  std::vector<Heard> expected;
+  for (VstInt32 i = 0; i < 11; ++i) expected.push_back({i, plugintest::patternValue(4, i)});
+  EXPECT_EQ(editorOf(*effect).heard, expected);
+  delete effect;
+}
+
+TEST(AmpEffectLoader, AppliesAProgramListThroughTheOverridableCalls) {
+  plugintest::BankWriter bank;
+  bank.bankHeader("FxBk", plugintest::kUniqueId, 2);
+  bank.programEntry(2, 0.1f, 0.1f).programEntry(12, 0.5f, 0.01f);
+  auto* effect = new TracingEffect;
+  effect->setProgram(3);
+  effect->trace.clear();
+  effect->tracingParameters = true;
+  effect->loadBank(bytesOf(bank.data), bank.data.size());
+  // Each setProgram applies the record's eleven values first; values past
+  // the eleventh are not passed on.
+  const std::string eleven = "0 1 2 3 4 5 6 7 8 9 10 ";
+  EXPECT_EQ(effect->trace, "P0 " + eleven + "0 1 P1 " + eleven + eleven + "P3 " + eleven);
+  EXPECT_EQ(effect->getProgram(), 3);
+  EXPECT_FLOAT_EQ(effect->programRecord(1).values[10], 0.6f);
+  delete effect;
+}
+
+TEST(AmpEffectLoader, HandsAChunkBankToSetChunkAsTheBank) {
+  plugintest::BankWriter bank;
+  bank.bankHeader("FBCh", plugintest::kUniqueId, 16);
+  bank.number(2240).bytes(plugintest::patternBankChunk());
+  auto* effect = new TracingEffect;
+  effect->trace.clear();
+  effect->loadBank(bytesOf(bank.data), bank.data.size());
+  EXPECT_EQ(effect->trace, "C2240b P0 ");
+  EXPECT_STREQ(effect->programRecord(15).name, "Program 15");
+  delete effect;
+}
+
+}  // namespace
+
+// This program's editor layer: every effect gets a listening editor.
+AEffEditor* createAmpEditor(AudioEffectX* effect) { return new ListeningEditor(effect); }
