@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -216,6 +217,34 @@ TEST(DefaultBank, TheBuiltBankIsTheFactorySource) {
   for (int i = 0; i < bank::kParameterCount; ++i) {
     EXPECT_EQ(effect->getParameter(i), programs[0].values[i]) << i;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BankConvert, RefusesParameterValuesOutsideTheNormalisedRange) {
+  const float bad[] = {-0.5f, 1.5f, std::numeric_limits<float>::quiet_NaN(),
+                       std::numeric_limits<float>::infinity()};
+  for (float value : bad) {
+    std::vector<bank::Program> programs = factoryPrograms();
+    programs[4].values[6] = value;
+    fxfiles::FxFile file;
+    std::string error, warning;
+    ASSERT_TRUE(bank::toFxFile(programs, fxfiles::Kind::BankChunk, file, error, warning));
+    std::vector<bank::Program> out;
+    EXPECT_FALSE(bank::fromFxFile(file, out, error, warning)) << value;
+    EXPECT_EQ(error.rfind("program \"Edge of Breakup\": Tone = ", 0), 0u) << error;
+    EXPECT_TRUE(out.empty());
+  }
+  // Spare slots belong to no parameter and may hold anything.
+  std::vector<bank::Program> programs = factoryPrograms();
+  programs[4].values[15] = 1e9f;
+  fxfiles::FxFile file;
+  std::string error, warning;
+  ASSERT_TRUE(bank::toFxFile(programs, fxfiles::Kind::BankChunk, file, error, warning));
+  std::vector<bank::Program> out;
+  EXPECT_TRUE(bank::fromFxFile(file, out, error, warning)) << error;
 }
 
 }  // namespace

@@ -100,6 +100,8 @@ TEST(ProgramText, RejectsMistakesWithTheirLine) {
       {"text after header", "[A] B\n", "line 1: a program header needs a closing ']'"},
       {"name too long", std::string("[") + longName + "]\n", "line 1: program name"},
       {"no equals sign", "[A]\nTone 0.5\n", "line 2: expected 'name = value'"},
+      {"control character in name", std::string("[A\0B]\n", 6), "line 1: the program name holds a control"},
+      {"tab in name", "[A\tB]\n", "line 1: the program name holds a control"},
   };
   for (const ErrorCase& c : cases) {
     std::vector<bank::Program> programs{bank::Program{}};

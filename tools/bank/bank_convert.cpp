@@ -167,6 +167,18 @@ bool fromFxFile(const fxfiles::FxFile& file, std::vector<Program>& out, std::str
     error = std::string("the ") + fxfiles::kindText(file.kind) + " holds no program";
     return false;
   }
+  // Parameter values are normalised; the plug-in does not clamp what a file
+  // gives it, so a value outside 0..1 marks a damaged or foreign file.
+  for (const Program& p : out) {
+    for (int i = 0; i < kParameterCount; ++i) {
+      if (!(p.values[i] >= 0.0f && p.values[i] <= 1.0f)) {
+        error = std::string("program \"") + p.name + "\": " + parameterName(i) + " = " +
+                formatValue(p.values[i]) + " lies outside 0..1";
+        out.clear();
+        return false;
+      }
+    }
+  }
   return true;
 }
 

@@ -28,7 +28,8 @@ bool toFxFile(const std::vector<Program>& programs, fxfiles::Kind kind, fxfiles:
               std::string& error, std::string& warning);
 
 // The programs of a bank or program file of this plug-in. Refuses files of
-// other plug-ins and chunks of another size than the plug-in accepts. A list
+// other plug-ins, chunks of another size than the plug-in accepts and
+// parameter values outside 0..1 (the plug-in would use them unclamped). A list
 // bank of more than 16 programs gives the first 16, as the plug-in applies
 // them, with a warning; missing values of a list record read as 0.
 bool fromFxFile(const fxfiles::FxFile& file, std::vector<Program>& out, std::string& error,

@@ -137,6 +137,12 @@ bool parsePrograms(std::string_view text, std::vector<Program>& out, std::string
                                             std::to_string(kMaxNameLength) + " characters");
         return false;
       }
+      for (char c : name) {
+        if (static_cast<unsigned char>(c) < 32) {
+          error = lineMessage(lineNumber, "the program name holds a control character");
+          return false;
+        }
+      }
       programs.push_back(Program{std::string(name), {}});
       seen.fill(false);
       sectionLine = lineNumber;

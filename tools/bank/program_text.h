@@ -4,6 +4,7 @@
 //
 //   # a comment runs to the end of the line ('#' or ';')
 //   [Clean]                      one program per section, the name in brackets
+//                                (at most 31 characters, no control characters)
 //   Comp.Thresold = 0.8          each of the eleven parameters by name, 0..1
 //   ...
 //   Slot 11 = 0.25               optional: the record's spare slots 11..26
