@@ -146,6 +146,19 @@ TEST_F(SelectorAndWizards, WizardMenuListsThePresets) {
   EXPECT_EQ(editor().wizardEntries.count, 7);
 }
 
+TEST_F(SelectorAndWizards, WizardSourceIsRelativeToThePluginFolderNotTheCurrentSkin) {
+  addSkin("skin", 100, "");
+  addSkin("blues", 120, kWizardSkin);
+  writeSolidBmp(file("blues/button.bmp"), 10, 20, 0x808080);
+  writeFile("skin/presets.xml", kPresets);
+  writeFile("blues/presets.xml", "<settings><PRESET name=\"Wrong file\"/></settings>");
+  ASSERT_TRUE(platform::writeSkinName("blues"));
+  ASSERT_TRUE(openEditor());
+  ASSERT_EQ(builtWidth(), 120);
+  ASSERT_NE(menuTagged(1000), nullptr);
+  EXPECT_EQ(entriesOf(menuTagged(1000)), (std::vector<std::string>{"Clean", "Crunch"}));
+}
+
 TEST_F(SelectorAndWizards, ChoosingAPresetSetsItsParametersWithoutTellingTheHost) {
   addSkin("skin", 100, kWizardSkin);
   writeSolidBmp(file("skin/button.bmp"), 10, 20, 0x808080);
