@@ -2,7 +2,9 @@
 // our plug-in and a foreign one, the settings, and the failures.
 
 #include <gtest/gtest.h>
+#ifdef TONMARK_HAVE_SNDFILE
 #include <sndfile.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -22,63 +24,9 @@
 #include "tools/render/demo_riff.h"
 #include "tools/render/render_app.h"
 #include "tools/render/vst_host.h"
+#include "tests/tools/render_fixture.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-const std::string kTonmark = std::string(TONMARK_PLUGIN_DIR) + "/Tonmark" + platform::libraryFileSuffix();
-
-struct RunResult {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-RunResult render(std::vector<std::string> args) {
-  std::ostringstream out, err;
-  const int status = render::runRender(args, out, err, false);
-  return {status, out.str(), err.str()};
-}
-
-class RenderTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("tonmark_render_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
-
-  // A short mono test signal: a decaying chord of sines with a click, loud
-  // enough to reach the distortion.
-  std::string writeSignal(const std::string& name, int rate, std::size_t frames) {
-    render::AudioBuffer a;
-    a.sampleRate = rate;
-    a.channels = 1;
-    a.samples.resize(frames);
-    for (std::size_t i = 0; i < frames; ++i) {
-      const double t = double(i) / rate;
-      a.samples[i] = float(0.6 * std::exp(-3.0 * t) *
-                           (std::sin(2 * M_PI * 110 * t) + 0.5 * std::sin(2 * M_PI * 277 * t)) +
-                           (i == frames / 3 ? 0.4 : 0.0));
-    }
-    std::string error;
-    EXPECT_TRUE(render::writeAudioFile(path(name), a, 0, error)) << error;
-    return path(name);
-  }
-
-  static render::AudioBuffer read(const std::string& file) {
-    render::AudioBuffer a;
-    std::string error;
-    EXPECT_TRUE(render::readAudioFile(file, a, error)) << error;
-    return a;
-  }
-
-  fs::path dir_;
-};
 
 // Every parameter, so the result does not depend on a default bank beside
 // the plug-in.
@@ -250,6 +198,7 @@ TEST_F(RenderTest, AllProgramsWritesOneFileEachWithALevelTable) {
   EXPECT_NE(read(path("out/00-P0.wav")).samples, read(path("out/01-Lead___Solo.wav")).samples);
 }
 
+#ifdef TONMARK_HAVE_SNDFILE
 TEST_F(RenderTest, IntegerOutputFormats) {
   const std::string input = writeSignal("in.wav", 44100, 2000);
   for (auto [bits, subtype] : {std::pair{"16", SF_FORMAT_PCM_16}, std::pair{"24", SF_FORMAT_PCM_24}}) {
@@ -264,38 +213,7 @@ TEST_F(RenderTest, IntegerOutputFormats) {
     sf_close(f);
   }
 }
-
-// The host against an effect nobody here wrote: Debian's delay compensator
-// at zero delay passes the signal with its output gain, whose dB value the
-// effect itself displays.
-TEST_F(RenderTest, ForeignPluginAppliesItsDisplayedGain) {
-  const std::string plugin = "/usr/lib/vst/lsp-plugins/comp-delay-mono.so";
-  if (!fs::exists(plugin)) {
-    GTEST_SKIP() << plugin << " is missing: install Debian's lsp-plugins-vst (scripts/install-deps.sh)";
-  }
-  const RunResult list = render({"--list", "--plugin", plugin, "--set", "g_out=0.45"});
-  ASSERT_EQ(list.status, 0) << list.err;
-  const std::size_t line = list.out.find(" g_out ");
-  ASSERT_NE(line, std::string::npos) << list.out;
-  std::istringstream fields(list.out.substr(line));
-  std::string name, value, display;
-  fields >> name >> value >> display;
-  const double gainDb = std::stod(display);
-  EXPECT_LT(gainDb, -1.0);
-
-  const std::string input = writeSignal("in.wav", 48000, 24000);
-  const RunResult run = render({input, "-o", path("out.wav"), "--plugin", plugin, "--set", "g_out=0.45"});
-  ASSERT_EQ(run.status, 0) << run.err;
-  const render::AudioBuffer in = read(input), out = read(path("out.wav"));
-  ASSERT_EQ(out.channels, 1);
-  ASSERT_EQ(out.frames(), in.frames());
-  double sumIn = 0, sumOut = 0;
-  for (std::size_t i = 0; i < in.samples.size(); ++i) {
-    sumIn += double(in.samples[i]) * in.samples[i];
-    sumOut += double(out.samples[i]) * out.samples[i];
-  }
-  EXPECT_NEAR(10 * std::log10(sumOut / sumIn), gainDb, 0.1);
-}
+#endif
 
 TEST_F(RenderTest, FailuresSayWhatIsWrongAndLeaveNoFile) {
   const std::string input = writeSignal("in.wav", 44100, 1000);

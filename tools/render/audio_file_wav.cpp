@@ -1,0 +1,197 @@
+// Audio files without libsndfile (the Windows build): WAV only, read in its
+// common sample formats (8-, 16-, 24- and 32-bit integer, 32- and 64-bit
+// float, plain or extensible header) and written as 32-bit float or integer
+// PCM.
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "tools/render/audio_file.h"
+
+namespace render {
+
+namespace {
+
+constexpr uint16_t kFormatPcm = 1;
+constexpr uint16_t kFormatFloat = 3;
+constexpr uint16_t kFormatExtensible = 0xFFFE;
+// Longest input held in memory, as with libsndfile.
+constexpr uint64_t kMaxSamples = uint64_t(192000) * 3600 * 2;
+
+uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+
+std::string extensionOf(const std::string& path) {
+  std::string ext = std::filesystem::path(path).extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext;
+}
+
+bool fail(std::string& error, const std::string& path, const std::string& why, const char* verb = "read") {
+  error = std::string("cannot ") + verb + " '" + path + "': " + why;
+  return false;
+}
+
+}  // namespace
+
+bool readAudioFile(const std::string& path, AudioBuffer& out, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return fail(error, path, "the file cannot be opened");
+  std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (data.size() < 12 || std::memcmp(data.data(), "RIFF", 4) != 0 || std::memcmp(data.data() + 8, "WAVE", 4) != 0) {
+    return fail(error, path, "not a WAV file (this build reads WAV files only)");
+  }
+  uint16_t format = 0, channels = 0, bits = 0;
+  uint32_t rate = 0;
+  const uint8_t* samples = nullptr;
+  std::size_t sampleBytes = 0;
+  for (std::size_t pos = 12; pos + 8 <= data.size();) {
+    const uint8_t* chunk = data.data() + pos;
+    const std::size_t size = le32(chunk + 4);
+    const std::size_t body = pos + 8;
+    const std::size_t avail = std::min(size, data.size() - body);
+    if (std::memcmp(chunk, "fmt ", 4) == 0) {
+      if (avail < 16) return fail(error, path, "damaged format chunk");
+      const uint8_t* f = data.data() + body;
+      format = le16(f);
+      channels = le16(f + 2);
+      rate = le32(f + 4);
+      bits = le16(f + 14);
+      if (format == kFormatExtensible) {
+        if (avail < 26) return fail(error, path, "damaged format chunk");
+        format = le16(f + 24);  // the first two bytes of the sub-format GUID
+      }
+    } else if (std::memcmp(chunk, "data", 4) == 0) {
+      samples = data.data() + body;
+      sampleBytes = avail;  // a file cut short keeps what is there
+    }
+    pos = body + size + (size & 1);
+    if (pos < body) break;
+  }
+  if (channels == 0 || rate == 0) return fail(error, path, "no format chunk or no channels");
+  const bool isFloat = format == kFormatFloat && (bits == 32 || bits == 64);
+  const bool isPcm = format == kFormatPcm && (bits == 8 || bits == 16 || bits == 24 || bits == 32);
+  if (!isFloat && !isPcm) {
+    return fail(error, path, "unsupported sample format " + std::to_string(format) + ", " + std::to_string(bits) + " bits");
+  }
+  if (samples == nullptr) return fail(error, path, "no data chunk");
+  const std::size_t width = bits / 8u;
+  const std::size_t frameBytes = width * channels;
+  const std::size_t frames = sampleBytes / frameBytes;
+  if (uint64_t(frames) * channels > kMaxSamples) return fail(error, path, "too long to render in one piece");
+  out.sampleRate = int(rate);
+  out.channels = channels;
+  out.samples.resize(frames * channels);
+  for (std::size_t i = 0; i < out.samples.size(); ++i) {
+    const uint8_t* p = samples + i * width;
+    float v = 0.0f;
+    if (isFloat && bits == 32) {
+      const uint32_t u = le32(p);
+      std::memcpy(&v, &u, 4);
+    } else if (isFloat) {
+      const uint64_t u = uint64_t(le32(p)) | uint64_t(le32(p + 4)) << 32;
+      double d;
+      std::memcpy(&d, &u, 8);
+      v = float(d);
+    } else if (bits == 8) {
+      v = float(int(p[0]) - 128) / 128.0f;
+    } else if (bits == 16) {
+      v = float(int16_t(le16(p))) / 32768.0f;
+    } else if (bits == 24) {
+      const int32_t s = int32_t(uint32_t(p[0]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 24) >> 8;
+      v = float(s) / 8388608.0f;
+    } else {
+      v = float(double(int32_t(le32(p))) / 2147483648.0);
+    }
+    out.samples[i] = v;
+  }
+  return true;
+}
+
+bool checkOutputFormat(const std::string& path, int bits, int channels, int sampleRate, std::string& text,
+                       std::string& error) {
+  const std::string ext = extensionOf(path);
+  if (ext != ".wav" && ext != ".wave") {
+    error = "cannot write '" + path + "': unknown output format '" + (ext.empty() ? "(none)" : ext.substr(1)) +
+            "' (this build writes .wav files only)";
+    return false;
+  }
+  if (bits != 0 && bits != 16 && bits != 24 && bits != 32) {
+    error = "--bits takes 16, 24 or 32";
+    return false;
+  }
+  if (channels <= 0 || channels > 64 || sampleRate <= 0) {
+    error = "cannot write '" + path + "': " + std::to_string(channels) + " channels at " + std::to_string(sampleRate) + " Hz";
+    return false;
+  }
+  text = bits == 0 ? "WAV, 32-bit float" : "WAV, " + std::to_string(bits) + "-bit";
+  return true;
+}
+
+bool writeAudioFile(const std::string& path, const AudioBuffer& audio, int bits, std::string& error) {
+  std::string text;
+  if (!checkOutputFormat(path, bits, audio.channels, audio.sampleRate, text, error)) return false;
+  const std::size_t width = bits == 0 ? 4 : std::size_t(bits) / 8u;
+  const uint64_t dataBytes = uint64_t(audio.samples.size()) * width;
+  if (dataBytes > 0xFFFFFFFFu - 64) return fail(error, path, "too long for a WAV file", "write");
+
+  std::vector<uint8_t> bytes;
+  bytes.reserve(std::size_t(dataBytes) + 44);
+  auto put = [&](uint64_t v, int n) {
+    for (int i = 0; i < n; ++i) bytes.push_back(uint8_t(v >> (8 * i)));
+  };
+  auto tag = [&](const char* t) { bytes.insert(bytes.end(), t, t + 4); };
+  tag("RIFF");
+  put(36 + dataBytes, 4);
+  tag("WAVE");
+  tag("fmt ");
+  put(16, 4);
+  put(bits == 0 ? kFormatFloat : kFormatPcm, 2);
+  put(uint64_t(audio.channels), 2);
+  put(uint64_t(audio.sampleRate), 4);
+  put(uint64_t(audio.sampleRate) * uint64_t(audio.channels) * width, 4);
+  put(uint64_t(audio.channels) * width, 2);
+  put(width * 8, 2);
+  tag("data");
+  put(dataBytes, 4);
+  for (float s : audio.samples) {
+    if (bits == 0) {
+      uint32_t u;
+      std::memcpy(&u, &s, 4);
+      put(u, 4);
+      continue;
+    }
+    // Integer formats clip instead of wrapping around.
+    const double full = double(uint64_t(1) << (bits - 1));
+    const double scaled = std::clamp(double(s) * full, -full, full - 1.0);
+    put(uint64_t(int64_t(std::lrint(scaled))), int(width));
+  }
+
+  const std::string temp = path + ".part";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out) return fail(error, path, "the file cannot be created", "write");
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    out.close();
+    if (!out) {
+      std::remove(temp.c_str());
+      return fail(error, path, "the file could not be completed", "write");
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(temp, path, ec);
+  if (ec) {
+    std::remove(temp.c_str());
+    return fail(error, path, ec.message(), "write");
+  }
+  return true;
+}
+
+}  // namespace render
