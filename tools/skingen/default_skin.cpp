@@ -65,7 +65,8 @@ void drawPlate(Image& image, const Rect& r) {
               return scale(c, shade);
             });
   face.fill(0, 0, w, h, [&](Vec p) { return std::max(box(p, 0, 0, w, h, 6), -box(p, 1, 1, w - 1, h - 1, 5)); },
-            [&](Vec p) { return p.y < h * 0.5f ? Rgb{1, 1, 1} : Rgb{0, 0, 0}; }, 0.28f);
+            [&](Vec p) { return mix(Rgb{1, 1, 1}, Rgb{0, 0, 0}, std::clamp(p.y / h * 1.4f - 0.2f, 0.0f, 1.0f)); },
+            0.28f);
   image.draw(face, static_cast<int>(r.left), static_cast<int>(r.top));
 }
 
