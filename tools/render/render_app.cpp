@@ -519,9 +519,10 @@ std::optional<Failure> Renderer::run() {
   const int digits = count > 100 ? 3 : 2;
   out_ << inputText << " through " << count << " programs of " << library_.path() << " -> " << o_.allProgramsDir
        << '\n';
-  out_ << "  input                        peak " << std::setw(6) << dbText(inLevels.peak) << "  RMS " << std::setw(6)
-       << dbText(inLevels.rms) << " dBFS\n";
-  out_ << " #   program                 peak dBFS  RMS dBFS  file\n";
+  out_ << std::left << std::setw(digits + 2 + 24) << "input" << std::right << std::setw(9) << dbText(inLevels.peak)
+       << "  " << std::setw(8) << dbText(inLevels.rms) << '\n';
+  out_ << std::left << std::setw(digits + 2) << "#" << std::setw(24) << "program" << std::right << std::setw(9)
+       << "peak dBFS" << "  " << std::setw(8) << "RMS dBFS" << "  file\n";
   double audioSeconds = 0, processSeconds = 0;
   for (int p = 0; p < count; ++p) {
     if (!effect) effect = library_.createInstance(error);
@@ -545,7 +546,7 @@ std::optional<Failure> Renderer::run() {
     audioSeconds += double(rendered.frames()) / rendered.sampleRate;
     processSeconds += seconds;
     const Levels l = measure(rendered.samples);
-    out_ << std::setw(2) << number << "  " << std::left << std::setw(24) << name << std::right << std::setw(9)
+    out_ << number << "  " << std::left << std::setw(24) << name << std::right << std::setw(9)
          << dbText(l.peak) << "  " << std::setw(8) << dbText(l.rms) << "  " << file << '\n';
   }
   out_ << "  " << formatText << ", " << fixed(audioSeconds / count, 2) << " s each, realtime "
