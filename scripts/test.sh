@@ -41,8 +41,10 @@ if has_stage tsan; then
   CC=clang CXX=clang++ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTONMARK_BENCH=OFF -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_C_FLAGS=-fsanitize=thread \
     -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
-  cmake --build build/tsan -j "$jobs" --target dsp_handover_tests
+  cmake --build build/tsan -j "$jobs" --target dsp_handover_tests skin_editor_tests
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build/tsan/tests/dsp/dsp_handover_tests
+  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build/tsan/tests/skin_editor/skin_editor_tests \
+    --gtest_filter='SkinEditorThreads.*:ParameterHandover.*'
 fi
 
 if has_stage win32; then

@@ -86,7 +86,7 @@ bool SkinEditor::loadSkin(void* systemWindow, bool sizePass) {
 
 bool SkinEditor::open(void* systemWindow) {
   AEffGUIEditor::open(systemWindow);
-  editorThread_ = std::this_thread::get_id();
+  editorThread_.store(std::this_thread::get_id(), std::memory_order_relaxed);
   autoDisplays.clear();
   updateLinks.clear();
   indexControls.clear();

@@ -30,6 +30,7 @@
 // records the change (lock-free, no allocation; parameter_handover.h) and
 // the next idle applies it exactly as a direct call would have.
 
+#include <atomic>
 #include <cstdint>
 #include <thread>
 
@@ -162,9 +163,10 @@ class SkinEditor : public AEffGUIEditor, public CControlListener, public SkinObj
   void applyParameter(int32_t index, float value);
   void serveRefreshRing();
   void updateHintLine();
-  bool onEditorThread() const { return std::this_thread::get_id() == editorThread_; }
+  bool onEditorThread() const { return std::this_thread::get_id() == editorThread_.load(std::memory_order_relaxed); }
 
-  std::thread::id editorThread_;
+  // Written by open on the editor's thread while other threads may read it.
+  std::atomic<std::thread::id> editorThread_;
   ParameterHandover handover_;
   // Whether the size pass of the current load has met a background.
   bool sizedThisLoad_ = false;
