@@ -278,7 +278,7 @@ void CDrawContext::drawString(const char* text, const CRect& rect, bool opaque, 
   if (opaque) fillRect(r);
   if (text == nullptr || *text == 0) return;
   fontengine::Face face = fontengine::faceFor(fontFace_);
-  static thread_local std::vector<fontengine::PlacedGlyph> placed;
+  std::vector<fontengine::PlacedGlyph>& placed = placed_;
   int32_t width = fontengine::layout(face, fontSize_, text, &placed);
   fontengine::Metrics m = fontengine::metrics(face, fontSize_);
   int32_t x;

@@ -25,7 +25,9 @@
 // drawing shapes, and caches rendered glyphs.
 
 #include <cstdint>
+#include <vector>
 
+#include "gui/font_engine.h"
 #include "gui/geometry.h"
 #include "gui/pixel_buffer.h"
 
@@ -134,4 +136,5 @@ class CDrawContext {
   int32_t fontNumber_ = 3;
   int32_t fontSize_ = 12;
   int32_t fontFace_ = kNormalFace;
+  std::vector<fontengine::PlacedGlyph> placed_;  // reused by drawString
 };
