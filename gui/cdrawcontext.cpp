@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -21,23 +22,27 @@ CRect normalized(const CRect& r) {
           std::max(r.top, r.bottom)};
 }
 
-// The horizontal span [x0, x1] of pixels whose centres lie in the ellipse
-// inscribed in rect, for row y; false when the row misses it.
+// Pixels whose centres lie in the ellipse inscribed in a rectangle (in
+// double precision, so that no coordinate overflows). span() gives the
+// pixels [x0, x1] of row y, cut to [lo, hi] (a range a little wider than
+// the clip rectangle, which keeps the outline test right inside it).
 struct Ellipse {
   double cx, cy, a, b;
-  explicit Ellipse(const CRect& r)
-      : cx((r.left + r.right) / 2.0), cy((r.top + r.bottom) / 2.0), a((r.right - r.left) / 2.0),
-        b((r.bottom - r.top) / 2.0) {}
-  bool span(int32_t y, int32_t& x0, int32_t& x1) const {
+  int32_t lo, hi;
+  Ellipse(double l, double t, double r, double btm, int32_t lowX, int32_t highX)
+      : cx((l + r) / 2.0), cy((t + btm) / 2.0), a((r - l) / 2.0), b((btm - t) / 2.0), lo(lowX), hi(highX) {}
+  bool span(int64_t y, int32_t& x0, int32_t& x1) const {
     if (a <= 0.0 || b <= 0.0) return false;
-    double dy = (y + 0.5 - cy) / b;
+    double dy = (static_cast<double>(y) + 0.5 - cy) / b;
     double q = 1.0 - dy * dy;
     if (q < 0.0) return false;
     double hw = a * std::sqrt(q);
     // Pixel x is inside when |x + 0.5 - cx| <= hw.
-    x0 = static_cast<int32_t>(std::ceil(cx - hw - 0.5));
-    x1 = static_cast<int32_t>(std::floor(cx + hw - 0.5));
-    return x0 <= x1;
+    double left = std::ceil(cx - hw - 0.5), right = std::floor(cx + hw - 0.5);
+    if (left > right) return false;
+    x0 = static_cast<int32_t>(std::fmax(static_cast<double>(lo), std::fmin(static_cast<double>(hi), left)));
+    x1 = static_cast<int32_t>(std::fmax(static_cast<double>(lo), std::fmin(static_cast<double>(hi), right)));
+    return true;
   }
 };
 
@@ -51,6 +56,10 @@ struct ArcTest {
   double sx = 0, sy = 0, ex = 0, ey = 0;
   bool wide = false;
   ArcTest(float startAngle, float endAngle) {
+    if (!std::isfinite(startAngle) || !std::isfinite(endAngle)) {
+      none = true;
+      return;
+    }
     double sweep = static_cast<double>(endAngle) - static_cast<double>(startAngle);
     if (sweep == 0.0) {
       none = true;
@@ -102,9 +111,13 @@ void CDrawContext::plotPen(int32_t x, int32_t y, uint32_t pixel) {
     plot(x, y, pixel);
     return;
   }
-  int32_t lo = -(lineWidth_ - 1) / 2;
-  for (int32_t dy = lo; dy < lo + lineWidth_; ++dy)
-    for (int32_t dx = lo; dx < lo + lineWidth_; ++dx) plot(x + dx, y + dy, pixel);
+  int64_t lo = -(lineWidth_ - 1) / 2;
+  for (int64_t dy = lo; dy < lo + lineWidth_; ++dy)
+    for (int64_t dx = lo; dx < lo + lineWidth_; ++dx) {
+      int64_t px = x + dx, py = y + dy;
+      if (px >= clip_.left && px < clip_.right && py >= clip_.top && py < clip_.bottom)
+        buffer_->at(static_cast<int32_t>(px), static_cast<int32_t>(py)) = pixel;
+    }
 }
 
 void CDrawContext::blend(int32_t x, int32_t y, uint32_t pixel, int32_t coverage) {
@@ -131,16 +144,49 @@ void CDrawContext::drawPoint(CPoint point, CColor color) {
 void CDrawContext::lineTo(CPoint point) {
   CPoint from = pen_;
   pen_ = point;
-  if (buffer_ == nullptr) return;
+  if (buffer_ == nullptr || clip_.isEmpty()) return;
+  int64_t x0 = from.x, y0 = from.y, x1 = point.x, y1 = point.y;
+  const int64_t margin = lineWidth_;
+  const int64_t cl = clip_.left - margin, ct = clip_.top - margin, cr = clip_.right + margin,
+                cb = clip_.bottom + margin;
+  if (std::max(x0, x1) < cl || std::min(x0, x1) >= cr || std::max(y0, y1) < ct || std::min(y0, y1) >= cb) return;
+  bool drawEnd = false;
+  if (std::max(std::llabs(x1 - x0), std::llabs(y1 - y0)) > 4096) {
+    // Liang-Barsky against the clip rectangle grown by the pen.
+    double t0 = 0.0, t1 = 1.0;
+    const double fx = static_cast<double>(x0), fy = static_cast<double>(y0);
+    const double dxf = static_cast<double>(x1 - x0), dyf = static_cast<double>(y1 - y0);
+    const double p[4] = {-dxf, dxf, -dyf, dyf};
+    const double q[4] = {fx - cl, (cr - 1) - fx, fy - ct, (cb - 1) - fy};
+    for (int i = 0; i < 4; ++i) {
+      if (p[i] == 0.0) {
+        if (q[i] < 0.0) return;
+        continue;
+      }
+      double t = q[i] / p[i];
+      if (p[i] < 0.0)
+        t0 = std::max(t0, t);
+      else
+        t1 = std::min(t1, t);
+    }
+    if (t0 > t1) return;
+    int64_t nx0 = std::llround(fx + t0 * dxf), ny0 = std::llround(fy + t0 * dyf);
+    int64_t nx1 = std::llround(fx + t1 * dxf), ny1 = std::llround(fy + t1 * dyf);
+    drawEnd = t1 < 1.0;  // cut short: the new end point is an inner pixel
+    x0 = nx0;
+    y0 = ny0;
+    x1 = nx1;
+    y1 = ny1;
+  }
   uint32_t pixel = frameColor_.pixel();
   // Bresenham, end point excluded.
-  int32_t x = from.x, y = from.y;
-  int32_t dx = std::abs(point.x - x), dy = -std::abs(point.y - y);
-  int32_t sx = x < point.x ? 1 : -1, sy = y < point.y ? 1 : -1;
-  int32_t err = dx + dy;
-  while (x != point.x || y != point.y) {
-    plotPen(x, y, pixel);
-    int32_t e2 = 2 * err;
+  int64_t x = x0, y = y0;
+  int64_t dx = std::llabs(x1 - x), dy = -std::llabs(y1 - y);
+  int64_t sx = x < x1 ? 1 : -1, sy = y < y1 ? 1 : -1;
+  int64_t err = dx + dy;
+  while (x != x1 || y != y1) {
+    plotPen(static_cast<int32_t>(x), static_cast<int32_t>(y), pixel);
+    int64_t e2 = 2 * err;
     if (e2 >= dy) {
       err += dy;
       x += sx;
@@ -150,6 +196,7 @@ void CDrawContext::lineTo(CPoint point) {
       y += sy;
     }
   }
+  if (drawEnd) plotPen(static_cast<int32_t>(x), static_cast<int32_t>(y), pixel);
 }
 
 void CDrawContext::drawLine(CPoint from, CPoint to) {
@@ -181,10 +228,11 @@ void CDrawContext::fillRect(const CRect& rect) {
 }
 
 void CDrawContext::ellipseSpans(const CRect& rect, bool fill, bool arc, float startAngle, float endAngle) {
-  if (buffer_ == nullptr) return;
+  if (buffer_ == nullptr || clip_.isEmpty()) return;
   CRect r = normalized(rect);
-  if (r.isEmpty()) return;
-  Ellipse e(r);
+  if (r.isEmpty() || !r.overlaps(clip_)) return;
+  const int32_t lo = clip_.left - 2, hi = clip_.right + 1;
+  Ellipse e(r.left, r.top, r.right, r.bottom, lo, hi);
   ArcTest test(arc ? startAngle : 0.0f, arc ? endAngle : 360.0f);
   uint32_t pixel = (fill ? fillColor_ : frameColor_).pixel();
   auto onArc = [&](int32_t x, int32_t y) {
@@ -206,27 +254,31 @@ void CDrawContext::ellipseSpans(const CRect& rect, bool fill, bool arc, float st
   // Outline: pixels of the shape with a 4-neighbour outside it; a wider pen
   // repeats it on rings further in.
   for (int32_t ring = 0; ring < lineWidth_; ++ring) {
-    CRect rr{r.left + ring, r.top + ring, r.right - ring, r.bottom - ring};
-    if (rr.isEmpty()) break;
-    Ellipse er(rr);
-    for (int32_t y = rr.top; y < rr.bottom; ++y) {
+    const int64_t rl = static_cast<int64_t>(r.left) + ring, rt = static_cast<int64_t>(r.top) + ring;
+    const int64_t rr = static_cast<int64_t>(r.right) - ring, rb = static_cast<int64_t>(r.bottom) - ring;
+    if (rr <= rl || rb <= rt) break;
+    Ellipse er(static_cast<double>(rl), static_cast<double>(rt), static_cast<double>(rr), static_cast<double>(rb), lo,
+               hi);
+    const int64_t yStart = std::max<int64_t>(rt, clip_.top), yEnd = std::min<int64_t>(rb, clip_.bottom);
+    for (int64_t y = yStart; y < yEnd; ++y) {
       int32_t x0, x1;
       if (!er.span(y, x0, x1)) continue;
       int32_t inner0 = x0 + 1, inner1 = x1 - 1;
       int32_t a0, a1, b0, b1;
-      if (er.span(y - 1, a0, a1) && er.span(y + 1, b0, b1)) {
+      if (y > rt && y + 1 < rb && er.span(y - 1, a0, a1) && er.span(y + 1, b0, b1)) {
         inner0 = std::max({inner0, a0, b0});
         inner1 = std::min({inner1, a1, b1});
       } else {
         inner0 = 1;
         inner1 = 0;  // no inner pixels on the first and last rows
       }
-      for (int32_t x = x0; x <= x1; ++x) {
+      const int32_t yy = static_cast<int32_t>(y);
+      for (int32_t x = std::max(x0, clip_.left); x <= std::min(x1, clip_.right - 1); ++x) {
         if (x >= inner0 && x <= inner1) {
           x = inner1;
           continue;
         }
-        if (clip_.pointInside({x, y}) && onArc(x, y)) buffer_->at(x, y) = pixel;
+        if (onArc(x, yy)) buffer_->at(x, yy) = pixel;
       }
     }
   }
@@ -245,16 +297,20 @@ void CDrawContext::drawBitmap(const CBitmap& bitmap, const CRect& rect, CPoint o
   if (buffer_ == nullptr || !bitmap.hasImage()) return;
   CRect r = normalized(rect).intersect(clip_);
   if (r.isEmpty()) return;
-  // Source rectangle in destination coordinates: where the image lies.
-  int32_t originX = rect.left - offset.x, originY = rect.top - offset.y;
-  r = r.intersect({originX, originY, originX + bitmap.getWidth(), originY + bitmap.getHeight()});
-  if (r.isEmpty()) return;
+  // Where the image's top-left pixel lands; the image covers
+  // [originX, originX + width) x [originY, originY + height).
+  const int64_t originX = static_cast<int64_t>(rect.left) - offset.x;
+  const int64_t originY = static_cast<int64_t>(rect.top) - offset.y;
+  const int64_t left = std::max<int64_t>(r.left, originX), top = std::max<int64_t>(r.top, originY);
+  const int64_t right = std::min<int64_t>(r.right, originX + bitmap.getWidth());
+  const int64_t bottom = std::min<int64_t>(r.bottom, originY + bitmap.getHeight());
+  if (right <= left || bottom <= top) return;
   uint32_t key = bitmap.transparentColor().pixel();
   const std::vector<uint32_t>& src = bitmap.pixels();
-  for (int32_t y = r.top; y < r.bottom; ++y) {
-    const uint32_t* srow = &src[static_cast<size_t>(y - originY) * bitmap.getWidth()];
-    uint32_t* drow = &buffer_->at(0, y);
-    for (int32_t x = r.left; x < r.right; ++x) {
+  for (int64_t y = top; y < bottom; ++y) {
+    const uint32_t* srow = &src[static_cast<size_t>(y - originY) * static_cast<size_t>(bitmap.getWidth())];
+    uint32_t* drow = &buffer_->at(0, static_cast<int32_t>(y));
+    for (int64_t x = left; x < right; ++x) {
       uint32_t p = srow[x - originX] & 0xFFFFFFu;
       if (transparent && p == key) continue;
       drow[x] = p;
@@ -276,32 +332,38 @@ void CDrawContext::drawString(const char* text, const CRect& rect, bool opaque, 
   if (buffer_ == nullptr) return;
   CRect r = normalized(rect);
   if (opaque) fillRect(r);
-  if (text == nullptr || *text == 0) return;
+  if (text == nullptr || *text == 0 || !r.overlaps(clip_)) return;
   fontengine::Face face = fontengine::faceFor(fontFace_);
-  std::vector<fontengine::PlacedGlyph>& placed = placed_;
-  int32_t width = fontengine::layout(face, fontSize_, text, &placed);
+  int32_t width = fontengine::layout(face, fontSize_, text, &placed_);
   fontengine::Metrics m = fontengine::metrics(face, fontSize_);
-  int32_t x;
+  const int64_t rw = static_cast<int64_t>(r.right) - r.left, rh = static_cast<int64_t>(r.bottom) - r.top;
+  int64_t x;
   switch (alignment) {
-    case kLeftText: x = r.left + 1; break;
-    case kRightText: x = r.right - 1 - width; break;
-    default: x = r.left + (r.width() - width) / 2; break;
+    case kLeftText: x = static_cast<int64_t>(r.left) + 1; break;
+    case kRightText: x = static_cast<int64_t>(r.right) - 1 - width; break;
+    default: x = r.left + (rw - width) / 2; break;
   }
-  int32_t baseline = r.top + (r.height() - (m.ascent + m.descent)) / 2 + m.ascent;
+  const int64_t baseline = r.top + (rh - (m.ascent + m.descent)) / 2 + m.ascent;
   CRect keep = clip_;
   clip_ = clip_.intersect(r);
   if (!clip_.isEmpty()) {
     uint32_t pixel = fontColor_.pixel();
-    for (const fontengine::PlacedGlyph& g : placed) {
+    for (const fontengine::PlacedGlyph& g : placed_) {
       const fontengine::Glyph& glyph = *g.glyph;
-      int32_t gx = x + g.x + glyph.xoff, gy = baseline + glyph.yoff;
+      const int64_t gx = x + g.x + glyph.xoff, gy = baseline + glyph.yoff;
+      if (gx >= clip_.right || gy >= clip_.bottom || gx + glyph.width <= clip_.left || gy + glyph.height <= clip_.top)
+        continue;
       for (int32_t j = 0; j < glyph.height; ++j)
         for (int32_t i = 0; i < glyph.width; ++i)
-          blend(gx + i, gy + j, pixel, glyph.coverage[static_cast<size_t>(j) * glyph.width + i]);
+          blend(static_cast<int32_t>(gx + i), static_cast<int32_t>(gy + j), pixel,
+                glyph.coverage[static_cast<size_t>(j) * glyph.width + i]);
     }
     if ((fontFace_ & kUnderlineFace) != 0) {
-      int32_t uy = baseline + std::max(1, fontSize_ / 12);
-      for (int32_t i = 0; i < width; ++i) plot(x + i, uy, pixel);
+      const int64_t uy = baseline + std::max(1, fontSize_ / 12);
+      if (uy >= clip_.top && uy < clip_.bottom) {
+        const int64_t from = std::max<int64_t>(x, clip_.left), to = std::min<int64_t>(x + width, clip_.right);
+        for (int64_t i = from; i < to; ++i) buffer_->at(static_cast<int32_t>(i), static_cast<int32_t>(uy)) = pixel;
+      }
     }
   }
   clip_ = keep;

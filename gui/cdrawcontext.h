@@ -10,7 +10,9 @@
 //
 // Conventions, the same for every operation:
 // - moveTo/lineTo draw from the pen position up to, but not including, the
-//   end point (so a polyline draws no pixel twice);
+//   end point (so a polyline draws no pixel twice); a line longer than
+//   4096 pixels is first cut to the clip rectangle, so drawing far outside
+//   the picture costs nothing;
 // - fillRect covers [left, right) x [top, bottom);
 // - drawRect outlines the rectangle through its four corner points, the
 //   right and bottom edges included;
@@ -79,8 +81,8 @@ class CDrawContext {
   CColor getFillColor() const { return fillColor_; }
   void setFontColor(CColor color) { fontColor_ = color; }
   CColor getFontColor() const { return fontColor_; }
-  // Pen width in pixels, at least 1.
-  void setLineWidth(int32_t width) { lineWidth_ = width < 1 ? 1 : width; }
+  // Pen width in pixels, 1 to 64.
+  void setLineWidth(int32_t width) { lineWidth_ = width < 1 ? 1 : (width > 64 ? 64 : width); }
   int32_t getLineWidth() const { return lineWidth_; }
 
   // Lines, rectangles, ellipses and arcs. Outlines use the frame colour and
@@ -95,7 +97,9 @@ class CDrawContext {
   void drawEllipse(const CRect& rect);
   void fillEllipse(const CRect& rect);
   // Angles in degrees, counter-clockwise from three o'clock; the arc runs
-  // counter-clockwise from startAngle to endAngle. fillArc fills the pie.
+  // counter-clockwise from startAngle to endAngle (equal angles: nothing;
+  // a difference of 360 or more: the whole ellipse; an angle that is not
+  // finite: nothing). fillArc fills the pie.
   void drawArc(const CRect& rect, float startAngle, float endAngle);
   void fillArc(const CRect& rect, float startAngle, float endAngle);
 

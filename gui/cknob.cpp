@@ -21,12 +21,17 @@ CKnob::~CKnob() {
 CPoint CKnob::pointerPosition(float value) const {
   double v = std::fmin(1.0, std::fmax(0.0, static_cast<double>(value)));
   double angle = startAngle_ - v * rangeAngle_;
-  double cx = (size_.left + size_.right) / 2.0, cy = (size_.top + size_.bottom) / 2.0;
-  double radius = std::min(size_.width(), size_.height()) / 2.0 - inset_;
+  const double l = size_.left, t = size_.top, r = size_.right, b = size_.bottom;
+  double cx = (l + r) / 2.0, cy = (t + b) / 2.0;
+  double radius = std::fmin(r - l, b - t) / 2.0 - inset_;
   if (radius < 0.0) radius = 0.0;
   double x = cx + radius * guimath::cosDeg(angle);
   double y = cy - radius * guimath::sinDeg(angle);
-  return {static_cast<int32_t>(std::floor(x + 0.5)), static_cast<int32_t>(std::floor(y + 0.5))};
+  // Far outside any picture, coordinates are held within half the range.
+  auto toPixel = [](double v) {
+    return static_cast<int32_t>(std::fmax(-1073741824.0, std::fmin(1073741824.0, std::floor(v + 0.5))));
+  };
+  return {toPixel(x), toPixel(y)};
 }
 
 void CKnob::draw(CDrawContext* context) {
@@ -43,7 +48,8 @@ void CKnob::drawValue(CDrawContext* context) {
     handle_->drawTransparent(context, r);
     return;
   }
-  CPoint centre{(size_.left + size_.right) / 2, (size_.top + size_.bottom) / 2};
+  CPoint centre{static_cast<int32_t>((static_cast<int64_t>(size_.left) + size_.right) / 2),
+                static_cast<int32_t>((static_cast<int64_t>(size_.top) + size_.bottom) / 2)};
   CColor keep = context->getFrameColor();
   context->setFrameColor(colorShadowHandle_);
   context->drawLine(centre + CPoint{1, 1}, p + CPoint{1, 1});

@@ -1,5 +1,6 @@
 #include "gui/cparamdisplay.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "gui/cbitmap.h"
@@ -50,7 +51,7 @@ void CParamDisplay::drawText(CDrawContext* context, const char* text, CBitmap* n
   } else if (!getTransparency()) {
     context->setFillColor(backColor_);
     context->fillRect(r);
-    if ((style_ & (k3DIn | k3DOut)) == 0) {
+    if ((style_ & (k3DIn | k3DOut)) == 0 && !r.isEmpty()) {
       context->setFrameColor(frameColor_);
       context->drawRect({r.left, r.top, r.right - 1, r.bottom - 1});
     }
@@ -70,7 +71,7 @@ void CParamDisplay::drawText(CDrawContext* context, const char* text, CBitmap* n
     context->setFillColor(backColor_);
     context->fillRect(r);
   }
-  if ((style_ & kShadowText) != 0) {
+  if ((style_ & kShadowText) != 0 && r.right < INT32_MAX && r.bottom < INT32_MAX) {
     context->setFontColor(shadowColor_);
     context->drawString(text, r.offset(1, 1), false, horiAlign_);
   }

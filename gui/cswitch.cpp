@@ -1,6 +1,7 @@
 #include "gui/cswitch.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "gui/cbitmap.h"
 #include "gui/cdrawcontext.h"
@@ -24,7 +25,7 @@ float CSwitchBase::valueOfPosition(int32_t position) const {
 namespace {
 int32_t nearest(float value, int32_t count) {
   if (count <= 1) return 0;
-  float v = std::clamp(value, 0.0f, 1.0f);
+  float v = std::fmin(1.0f, std::fmax(0.0f, value));  // a NaN counts as 0
   return std::clamp(static_cast<int32_t>(v * static_cast<float>(count - 1) + 0.5f), 0, count - 1);
 }
 }  // namespace
@@ -74,9 +75,11 @@ bool CSwitchBase::onWheel(CPoint, float distance, int32_t) {
 }
 
 namespace {
-int32_t band(int32_t offset, int32_t length, int32_t count) {
+int32_t band(int64_t offset, int64_t length, int32_t count) {
   if (count <= 1 || length <= 0) return 0;
-  int64_t b = static_cast<int64_t>(offset) * count / length;
+  if (offset < 0) return 0;
+  if (offset >= length) return count - 1;
+  int64_t b = offset * count / length;
   return static_cast<int32_t>(std::clamp<int64_t>(b, 0, count - 1));
 }
 }  // namespace
@@ -87,7 +90,8 @@ CVerticalSwitch::CVerticalSwitch(const CRect& size, CControlListener* listener, 
     : CSwitchBase(size, listener, tag, subPixmaps, heightOfOneImage, maxPositions, background, offset) {}
 
 int32_t CVerticalSwitch::positionAt(CPoint where) const {
-  return band(where.y - size_.top, size_.height(), getMaxPositions());
+  return band(static_cast<int64_t>(where.y) - size_.top, static_cast<int64_t>(size_.bottom) - size_.top,
+              getMaxPositions());
 }
 
 CHorizontalSwitch::CHorizontalSwitch(const CRect& size, CControlListener* listener, int32_t tag,
@@ -96,5 +100,6 @@ CHorizontalSwitch::CHorizontalSwitch(const CRect& size, CControlListener* listen
     : CSwitchBase(size, listener, tag, subPixmaps, heightOfOneImage, maxPositions, background, offset) {}
 
 int32_t CHorizontalSwitch::positionAt(CPoint where) const {
-  return band(where.x - size_.left, size_.width(), getMaxPositions());
+  return band(static_cast<int64_t>(where.x) - size_.left, static_cast<int64_t>(size_.right) - size_.left,
+              getMaxPositions());
 }

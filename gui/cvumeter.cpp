@@ -1,6 +1,7 @@
 #include "gui/cvumeter.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "gui/cbitmap.h"
 #include "gui/cdrawcontext.h"
@@ -17,7 +18,7 @@ CVuMeter::~CVuMeter() {
 }
 
 void CVuMeter::setValue(float value) {
-  float v = std::clamp(value, 0.0f, 1.0f);
+  float v = std::fmin(1.0f, std::fmax(0.0f, value));  // a NaN counts as 0
   if (decreaseStep_ > 0.0f && v < getValue()) v = std::max(v, getValue() - decreaseStep_);
   CControl::setValue(v);
 }
@@ -40,10 +41,10 @@ void CVuMeter::draw(CDrawContext* context) {
   int32_t lit = litSegments();
   if (lit > 0 && nbLed_ > 0) {
     if ((style_ & kHorizontal) != 0) {
-      int32_t w = static_cast<int32_t>(static_cast<int64_t>(size_.width()) * lit / nbLed_);
+      int32_t w = static_cast<int32_t>((static_cast<int64_t>(size_.right) - size_.left) * lit / nbLed_);
       put(onBitmap_, {size_.left, size_.top, size_.left + w, size_.bottom}, {});
     } else {
-      int32_t h = static_cast<int32_t>(static_cast<int64_t>(size_.height()) * lit / nbLed_);
+      int32_t h = static_cast<int32_t>((static_cast<int64_t>(size_.bottom) - size_.top) * lit / nbLed_);
       CRect r{size_.left, size_.bottom - h, size_.right, size_.bottom};
       put(onBitmap_, r, {0, r.top - size_.top});
     }

@@ -3,6 +3,8 @@
 // libraries may differ in the last bit, which would move a pixel), for the
 // toolkit's drawing. Accurate to about 1e-15 for any argument in degrees.
 
+#include <cmath>
+
 namespace guimath {
 
 inline constexpr double kPi = 3.14159265358979323846;
@@ -32,13 +34,12 @@ inline double cosSmall(double x) {
 
 // Reduces degrees to the nearest quadrant (0..3, multiples of 90 degrees)
 // and the remainder in radians, within [-pi/4, pi/4].
+// A value that is not finite counts as 0 degrees.
 inline void reduceDegrees(double degrees, int& quadrant, double& radians) {
-  double turns = degrees / 360.0;
-  double whole = static_cast<double>(static_cast<long long>(turns));
-  if (turns < whole) whole -= 1.0;
-  double d = degrees - whole * 360.0;  // 0 <= d < 360 (up to rounding)
-  if (d >= 360.0) d -= 360.0;
+  if (!std::isfinite(degrees)) degrees = 0.0;
+  double d = std::fmod(degrees, 360.0);  // exact, so the same everywhere
   if (d < 0.0) d += 360.0;
+  if (d >= 360.0) d -= 360.0;
   int q = static_cast<int>((d + 45.0) / 90.0);  // nearest quadrant 0..4
   double r = d - q * 90.0;                       // -45..45
   quadrant = q % 4;

@@ -2,6 +2,7 @@
 // text placement.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,28 @@ TEST(DrawContextShapes, ArcsRunCounterClockwiseFromTheStartAngle) {
       if (e.buffer.at(x, y) != kBg) {
         ASSERT_NE(full.buffer.at(x, y), kBg);
       }
+}
+
+TEST(DrawContextShapes, ExtremeCoordinatesAndAnglesAreSafeAndLongLinesKeepTheirCourse) {
+  Canvas c(10, 10);
+  const int32_t big = 2147483647, small = -2147483647 - 1;
+  c.context.drawLine({small, small}, {big, big});  // through the picture's diagonal
+  for (int32_t i = 0; i < 10; ++i) EXPECT_EQ(c.buffer.at(i, i), kInk) << i;
+  c.context.drawRect({small, small, big, big});
+  c.context.fillEllipse({small, small, big, big});
+  c.context.drawEllipse({small, 0, big, 10});
+  c.context.drawArc({0, 0, 10, 10}, std::numeric_limits<float>::quiet_NaN(), 90.0f);
+  c.context.fillArc({0, 0, 10, 10}, 0.0f, std::numeric_limits<float>::infinity());
+  c.context.drawString("far", {big - 5, big - 5, big, big});
+  c.context.drawString("wide", {small, 0, big, 10});
+  CBitmap* b = new CBitmap;
+  b->setImage(2, 2, {1, 2, 3, 4});
+  c.context.drawBitmap(*b, {0, 0, 10, 10}, {small, big}, false);
+  b->forget();
+  // A long line cut to the picture still runs where the whole one would.
+  Canvas d(10, 10);
+  d.context.drawLine({-10000, 5}, {10000, 5});
+  EXPECT_EQ(inked(d.buffer), (CRect{0, 5, 10, 6}));
 }
 
 TEST(DrawContextShapes, WiderPensThickenLines) {
