@@ -8,6 +8,31 @@
 #include "skin/skin_geometry.h"
 #include "skin/wizards.h"
 
+namespace {
+
+bool sameName(const char* a, const char* b) {
+  if (a == nullptr) return false;
+  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
+    const char ca = (*a >= 'A' && *a <= 'Z') ? static_cast<char>(*a - 'A' + 'a') : *a;
+    const char cb = (*b >= 'A' && *b <= 'Z') ? static_cast<char>(*b - 'A' + 'a') : *b;
+    if (ca != cb) return false;
+  }
+  return *a == *b;
+}
+
+// The source tag as written: the tag list keeps 127 characters of a value,
+// and a cut path could name another file.
+const char* sourceTag(const TagList& tags) {
+  if (tags.element != nullptr) {
+    for (const XmlAttribute* a = tags.element->firstAttribute; a != nullptr; a = a->next) {
+      if (sameName(a->name, "source")) return a->value != nullptr ? a->value : "";
+    }
+  }
+  return findTag(tags, "source");
+}
+
+}  // namespace
+
 int createWizard(SkinEditor& editor, const char* typeName, TagList& tags, SkinContext& context) {
   if (!requireFrame(editor, typeName)) return 0;
   ObjectTagReader read{typeName, tags, context};
@@ -17,7 +42,7 @@ int createWizard(SkinEditor& editor, const char* typeName, TagList& tags, SkinCo
   const double h = read.required("h");
   const double style = read.optional("style", 0.0);
   if (!read.ok) return 0;
-  const char* source = findTag(tags, "source");
+  const char* source = sourceTag(tags);
   if (source == nullptr) {
     platform::showMessage("Skin error", "Source file for wizard not specified", platform::MessageIcon::None);
     return 0;

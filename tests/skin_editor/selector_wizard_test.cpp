@@ -159,6 +159,22 @@ TEST_F(SelectorAndWizards, WizardSourceIsRelativeToThePluginFolderNotTheCurrentS
   EXPECT_EQ(entriesOf(menuTagged(1000)), (std::vector<std::string>{"Clean", "Crunch"}));
 }
 
+TEST_F(SelectorAndWizards, LongSourcePathsAreReadInFullNotCut) {
+  // 132 characters: longer than a tag value holds, shorter than a path.
+  const std::string deep = "skin/" + std::string(115, 'd') + "/presets.xml";
+  std::string source = deep;
+  for (char& c : source) {
+    if (c == '/') c = '\\';
+  }
+  addSkin("skin", 100, "<CONSTANTS>BOOST = 8</CONSTANTS><wizard x=\"0\" y=\"0\" w=\"80\" h=\"16\" source=\"" + source + "\"/>");
+  writeFile(deep, kPresets);
+  // The file a cut path would name.
+  writeFile(deep.substr(0, 127), "<settings><PRESET name=\"Wrong file\"/></settings>");
+  ASSERT_TRUE(openEditor());
+  ASSERT_NE(menuTagged(1000), nullptr) << (seen().empty() ? "" : seen()[0]);
+  EXPECT_EQ(entriesOf(menuTagged(1000)), (std::vector<std::string>{"Clean", "Crunch"}));
+}
+
 TEST_F(SelectorAndWizards, ChoosingAPresetSetsItsParametersWithoutTellingTheHost) {
   addSkin("skin", 100, kWizardSkin);
   writeSolidBmp(file("skin/button.bmp"), 10, 20, 0x808080);
