@@ -1,5 +1,8 @@
 // The skin object wizard: a menu of the presets of a wizard file.
 
+#include <cstdint>
+#include <cstdio>
+
 #include "gui/coptionmenu.h"
 #include "platform/message_box.h"
 #include "skin/catalogue.h"
@@ -42,6 +45,14 @@ int createWizard(SkinEditor& editor, const char* typeName, TagList& tags, SkinCo
   const double h = read.required("h");
   const double style = read.optional("style", 0.0);
   if (!read.ok) return 0;
+  // Records carry the wizard's number in 16 bits.
+  if (editor.wizardCount >= INT16_MAX) {
+    char text[160];
+    std::snprintf(text, sizeof text, "Object %s skipped: a skin has at most %d wizards", typeName,
+                  static_cast<int>(INT16_MAX));
+    platform::showMessage("Skin Error", text, platform::MessageIcon::None);
+    return 0;
+  }
   const char* source = sourceTag(tags);
   if (source == nullptr) {
     platform::showMessage("Skin error", "Source file for wizard not specified", platform::MessageIcon::None);
