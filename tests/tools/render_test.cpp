@@ -98,6 +98,27 @@ TEST_F(RenderTest, DemoRiffIsDeterministicAndRendersByDefault) {
   EXPECT_EQ(out.frames(), riff.size());
 }
 
+TEST_F(RenderTest, ProgressBarOnlyWhenAskedForAndClearedAtTheEnd) {
+  const std::string input = writeSignal("in.wav", 44100, 20000);
+  for (bool progress : {false, true}) {
+    std::ostringstream out, err;
+    ASSERT_EQ(render::runRender({input, "-o", path("out.wav"), "--plugin", kTonmark, "--block", "64"}, out, err,
+                                progress),
+              0);
+    const std::string e = err.str();
+    if (!progress) {
+      EXPECT_EQ(e, "");
+      continue;
+    }
+    EXPECT_NE(e.find("rendering [####"), std::string::npos);
+    EXPECT_NE(e.find("100%"), std::string::npos);
+    // The last thing drawn is a blank line the summary can start on.
+    ASSERT_FALSE(e.empty());
+    EXPECT_EQ(e.back(), '\r');
+    EXPECT_EQ(e.find_first_not_of(" \r", e.rfind("100%") + 4), std::string::npos);
+  }
+}
+
 // Bank and program files of each form reach the effect through the
 // interface: --list shows the values they carry.
 TEST_F(RenderTest, BanksAndPresetsOfEveryFormAreApplied) {

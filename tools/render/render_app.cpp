@@ -379,8 +379,10 @@ std::optional<Failure> Renderer::prepare(PluginInstance& effect, std::optional<i
   }
   if (program) {
     if (*program >= effect.numPrograms()) {
-      return Failure{kExitFailed, "--program " + std::to_string(*program) + ": this plug-in has programs 0.." +
-                                      std::to_string(effect.numPrograms() - 1)};
+      return Failure{kExitFailed, "--program " + std::to_string(*program) + ": " +
+                                      (effect.numPrograms() == 0 ? std::string("this plug-in has no programs")
+                                                                 : "this plug-in has programs 0.." +
+                                                                       std::to_string(effect.numPrograms() - 1))};
     }
     effect.setProgram(*program);
   }
@@ -436,8 +438,9 @@ std::optional<Failure> Renderer::run() {
   }
 
   AudioBuffer input;
+  input.sampleRate = kDemoSampleRate;
   std::string inputText;
-  if (!o_.list) {
+  if (!o_.list || !o_.input.empty()) {
     if (o_.input.empty()) {
       input.sampleRate = kDemoSampleRate;
       input.channels = 1;
@@ -455,7 +458,7 @@ std::optional<Failure> Renderer::run() {
   if (!o_.list && effect->numOutputs() == 0) return Failure{kExitFailed, "the plug-in has no audio outputs"};
 
   auto setUp = [&](PluginInstance& e, std::optional<int> program) {
-    e.setSampleRate(float(o_.list ? kDemoSampleRate : input.sampleRate));
+    e.setSampleRate(float(input.sampleRate));
     e.setBlockSize(o_.block);
     return prepare(e, program);
   };
