@@ -20,7 +20,8 @@ class PluginFolderTest : public testing::Test {
     const auto* info = testing::UnitTest::GetInstance()->current_test_info();
     root_ = std::filesystem::path(testing::TempDir()) /
             (std::string("tonmark_") + info->test_suite_name() + "_" + info->name());
-    std::filesystem::remove_all(root_);
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
     std::filesystem::create_directories(root_ / "plugin");
     platform::setModuleFolderOverride(pluginFolder());
     platform::setSettingsFileOverride((root_ / "config" / "settings").string());

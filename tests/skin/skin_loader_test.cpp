@@ -68,7 +68,10 @@ TEST_F(BitmapCache, NamesAreReadFromSubfoldersButNeverOutsideTheSkin) {
 
 TEST_F(BitmapCache, OverlongNamesGiveEmptyBitmaps) {
   const std::string deep = std::string(300, 'd');
+#ifndef _WIN32
+  // The file exists where the system allows such paths; it is still not read.
   write("skin/" + std::string(200, 'd') + "/k.bmp", fixtureBitmap());
+#endif
   SkinContext context(nullptr, false, nullptr);
   const std::string longName = std::string(200, 'd') + "\\k.bmp";  // the path passes 259 characters
   EXPECT_FALSE(context.findBitmap(longName.c_str())->hasImage());
