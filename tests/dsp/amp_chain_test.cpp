@@ -134,6 +134,26 @@ TEST(AmpChain, ToneChangesReachTheFiltersAtTheNextRedesign) {
   EXPECT_NEAR(chain->presenceCurrent(), 0.1f, 1e-6f);
 }
 
+// The tone glide coefficient 0.001^(1 / rate) leaves about 1.57e-4 of a
+// step after one sample and none after two.
+TEST(AmpChain, ToneGlideArrivesWithinTwoSamples) {
+  float values[dsp::kNumParams];
+  std::memcpy(values, kClean.values, sizeof values);
+  values[dsp::kPresence] = 0.0f;
+  auto chain = makeChain(chaintest::Program{});
+  chain->resume(values);
+  chaintest::applyProgram(*chain, values);
+  values[dsp::kPresence] = 1.0f;
+  chain->setParameter(dsp::kPresence, 1.0f, values);
+  float x = 0.0f, o = 0.0f;
+  const float* in[2] = {&x, &x};
+  float* out[2] = {&o, &o};
+  chain->process(in, out, 1, false);
+  EXPECT_NEAR(1.0f - chain->presenceCurrent(), 1.57e-4f, 2e-6f);
+  chain->process(in, out, 1, false);
+  EXPECT_EQ(chain->presenceCurrent(), 1.0f);
+}
+
 TEST(AmpChain, ParameterChangesBetweenBlocksActAtOnce) {
   auto chain = makeChain(kClean);
   float values[dsp::kNumParams];
