@@ -6,9 +6,14 @@
 
 #include "gui/geometry.h"
 
-// A skin coordinate truncated toward zero. Values beyond the 32-bit range
-// stop at its ends and NaN gives 0, so that a hostile expression cannot
-// reach an undefined conversion.
+// Skin coordinates and sizes stop at plus or minus this many pixels, far
+// beyond any editor window, so that the difference of two coordinates (a
+// width, a height) always fits in 32 bits.
+inline constexpr int32_t kMaxSkinCoordinate = 1 << 24;
+
+// A skin coordinate truncated toward zero. Values beyond
+// kMaxSkinCoordinate stop there and NaN gives 0, so that a hostile
+// expression cannot reach an undefined conversion or overflow.
 int32_t skinCoordinate(double value);
 
 // The rectangle of an object at x, y with width w and height h: left

@@ -19,8 +19,9 @@ TEST(SkinRect, TruncatesPositionAndSumsSeparately) {
       {0.0, 0.0, 0.0, 0.0, {0, 0, 0, 0}},
       {-3.7, -0.5, 2.0, 1.0, {-3, 0, -1, 0}},      // toward zero on both sides of 0
       {99.99, 0.999, 0.02, 0.0, {99, 0, 100, 0}},
-      {1e12, -1e12, 1.0, 1.0, {std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min(),
-                                std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min()}},
+      // Far outside any window: stops where widths still fit in 32 bits.
+      {1e12, -1e12, 1.0, 1.0, {kMaxSkinCoordinate, -kMaxSkinCoordinate, kMaxSkinCoordinate, -kMaxSkinCoordinate}},
+      {-3e9, 0.0, 6e9, 0.0, {-kMaxSkinCoordinate, 0, kMaxSkinCoordinate, 0}},
   };
   for (const RectCase& c : cases) {
     EXPECT_EQ(skinRect(c.x, c.y, c.w, c.h), c.expected) << c.x << "," << c.y << "," << c.w << "," << c.h;
@@ -29,8 +30,8 @@ TEST(SkinRect, TruncatesPositionAndSumsSeparately) {
 
 TEST(SkinRect, NotANumberAndInfinityGiveSafeCoordinates) {
   EXPECT_EQ(skinCoordinate(std::nan("")), 0);
-  EXPECT_EQ(skinCoordinate(INFINITY), std::numeric_limits<int32_t>::max());
-  EXPECT_EQ(skinCoordinate(-INFINITY), std::numeric_limits<int32_t>::min());
+  EXPECT_EQ(skinCoordinate(INFINITY), kMaxSkinCoordinate);
+  EXPECT_EQ(skinCoordinate(-INFINITY), -kMaxSkinCoordinate);
 }
 
 struct ColorCase {
