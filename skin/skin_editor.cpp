@@ -85,6 +85,8 @@ bool SkinEditor::loadSkin(void* systemWindow, bool sizePass) {
 }
 
 bool SkinEditor::open(void* systemWindow) {
+  // A host that opens twice without closing gets one fresh frame.
+  if (frame != nullptr) close();
   AEffGUIEditor::open(systemWindow);
   editorThread_.store(std::this_thread::get_id(), std::memory_order_relaxed);
   autoDisplays.clear();

@@ -331,6 +331,14 @@ TEST(SkinEditorLifecycle, ReopenRebuildsFromTheEffectsValues) {
   EXPECT_EQ(fx.control(0)->getValue(), 0.5f);
 }
 
+TEST(SkinEditorLifecycle, SecondOpenWithoutCloseBuildsOneFreshFrame) {
+  EditorFixture fx;
+  fx.open(std::string(kBackground) + R"(<knob x="0" y="0" w="9" h="9" id="1"/>)");
+  EXPECT_TRUE(fx.editor->open(nullptr));
+  EXPECT_TRUE(fx.messages.messages.empty());
+  EXPECT_EQ(fx.views(), 1);
+}
+
 TEST(SkinEditorLifecycle, MissingSkinFileFailsTheOpen) {
   EditorFixture fx;
   fx.make(kBackground);
