@@ -46,7 +46,7 @@ struct HalfbandDecimator {
     __m128 s2 = _mm_setr_ps(a[2], b[2], 0.0f, 0.0f);
     __m128 s3 = _mm_setr_ps(a[3], b[3], 0.0f, 0.0f);
     for (int m = 0; m < n; ++m) {
-      __m128 x = _mm_unpacklo_ps(_mm_load_ss(in + 2 * m), _mm_load_ss(in + 2 * m + 1));
+      __m128 x = _mm_setr_ps(in[2 * m], in[2 * m + 1], 0.0f, 0.0f);
       __m128 t0 = _mm_add_ps(_mm_mul_ps(c0, _mm_sub_ps(x, s0)), x1);
       __m128 t1 = _mm_add_ps(_mm_mul_ps(c1, _mm_sub_ps(t0, s1)), s0);
       __m128 t2 = _mm_add_ps(_mm_mul_ps(c2, _mm_sub_ps(t1, s2)), s1);
