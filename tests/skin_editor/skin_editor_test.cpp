@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -119,6 +120,65 @@ TEST(SkinEditorControls, DragOnAKnobAutomatesTheParameterInsideOneGesture) {
     EXPECT_EQ(heard[i].index, 4);
   }
   EXPECT_EQ(heard[heard.size() - 2].value, value);
+}
+
+struct GestureCase {
+  const char* element;
+  float start;  // the parameter's value before the editor opens
+  std::function<void(HeadlessBackend&)> gesture;
+  float value;  // the parameter's value afterwards
+};
+
+// Every control family through the mouse: the parameter follows and the
+// host hears the change inside one gesture.
+TEST(SkinEditorControls, GesturesOfEveryFamilyAutomateTheirParameter) {
+  const GestureCase cases[] = {
+      {R"(<onoff x="10" y="10" id="5" bitmap_handle="onoff.bmp"/>)", 0.0f,
+       [](HeadlessBackend& b) { b.mouseDown({15, 15}); b.mouseUp({15, 15}); }, 1.0f},
+      {R"(<vswitch x="10" y="10" id="5" entries="3" bitmap_handle="switch.bmp"/>)", 0.0f,
+       [](HeadlessBackend& b) { b.mouseDown({15, 27}); b.mouseUp({15, 27}); }, 1.0f},
+      {R"(<hswitch x="10" y="10" id="5" entries="3" bitmap_handle="switch.bmp"/>)", 0.0f,
+       [](HeadlessBackend& b) { b.mouseDown({20, 15}); b.mouseUp({20, 15}); }, 0.5f},
+      {R"(<slider x="10" y="10" len="100" id="5" bitmap_handle="handle.bmp"/>)", 0.0f,
+       [](HeadlessBackend& b) { b.drag({15, 15}, {115, 15}); }, 1.0f},
+      {R"(<knob x="10" y="10" w="40" h="40" id="5" default="0.25"/>)", 0.75f,
+       [](HeadlessBackend& b) { b.doubleClick({30, 30}); }, 0.25f},
+      {R"(<knob x="10" y="10" w="40" h="40" id="5" default="0.25"/>)", 0.75f,
+       [](HeadlessBackend& b) { b.mouseDown({30, 30}, kLButton | kControl); b.mouseUp({30, 30}); }, 0.25f},
+  };
+  for (const GestureCase& c : cases) {
+    SCOPED_TRACE(c.element);
+    EditorFixture fx;
+    fx.effect->values[5] = c.start;
+    fx.open(std::string(kBackground) + c.element);
+    ASSERT_EQ(fx.views(), 1);
+    c.gesture(fx.backend());
+    EXPECT_FLOAT_EQ(fx.effect->values[5], c.value);
+    EXPECT_FLOAT_EQ(fx.control(0)->getValue(), c.value);
+    const std::vector<HostEvent>& heard = fx.effect->heard;
+    ASSERT_GE(heard.size(), 3u);
+    EXPECT_EQ(heard.front().opcode, audioMasterBeginEdit);
+    EXPECT_EQ(heard.back().opcode, audioMasterEndEdit);
+    int begins = 0;
+    for (const HostEvent& e : heard) {
+      EXPECT_EQ(e.index, 5);
+      if (e.opcode == audioMasterBeginEdit) ++begins;
+    }
+    EXPECT_FLOAT_EQ(heard[heard.size() - 2].value, c.value);
+    // A double-click is two presses, so two gestures; everything else one.
+    EXPECT_LE(begins, 2);
+  }
+}
+
+TEST(SkinEditorControls, KickButtonReportsPressAndRelease) {
+  EditorFixture<RecordingEditor> fx;
+  fx.open(std::string(kBackground) + R"(<kick x="10" y="10" id="20" bitmap_handle="kick.bmp"/>)");
+  fx.backend().mouseDown({12, 12});
+  EXPECT_EQ(fx.control(0)->getValue(), 1.0f);
+  fx.backend().mouseUp({12, 12});
+  EXPECT_EQ(fx.control(0)->getValue(), 0.0f);
+  EXPECT_EQ(fx.editor->custom, (std::vector<int32_t>{20, 20}));
+  EXPECT_TRUE(fx.effect->heard.empty());  // tag 20 is not the host's
 }
 
 TEST(SkinEditorControls, TagsOutsideTheParametersGoToCustomValueChanged) {
