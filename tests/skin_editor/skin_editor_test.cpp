@@ -356,6 +356,26 @@ TEST(SkinEditorRefresh, QueuedTagIsRedrawnAtIdleOnceAndRepeatsAreDropped) {
   EXPECT_EQ(fx.editor->refreshHead, 3);
 }
 
+// A queued parameter control is redrawn only while it shows the effect's
+// value.
+TEST(SkinEditorRefresh, ParameterControlOutOfStepIsNotRedrawn) {
+  EditorFixture fx;
+  fx.open(std::string(kBackground) + R"(<knob x="20" y="0" w="9" h="9" id="3"/>)");
+  fx.editor->idle();
+  fx.control(0)->setValue(0.5f);
+  fx.control(0)->setDirty(false);
+  fx.editor->queueRefresh(3);
+  fx.editor->idle();
+  EXPECT_FALSE(fx.control(0)->isDirty());
+  fx.effect->values[3] = 0.5f;
+  fx.editor->queueRefresh(4);
+  fx.editor->queueRefresh(3);
+  fx.editor->idle();  // serves 4: no such control
+  EXPECT_FALSE(fx.control(0)->isDirty());
+  fx.editor->idle();  // serves 3; the next idle redraws it
+  EXPECT_TRUE(fx.control(0)->isDirty());
+}
+
 TEST(SkinEditorRefresh, FirstTagZeroIsQueued) {
   EditorFixture fx;
   fx.open(std::string(kBackground) + R"(<knob x="20" y="0" w="9" h="9" id="0"/>)");
