@@ -50,7 +50,10 @@ bool PluginLibrary::load(const std::string& path, std::string& error) {
   entry_ = nullptr;
   path_ = path;
   std::string reason;
-  library_ = platform::loadLibrary(path, &reason);
+  // A bare file name means the file in the current folder, not a search of
+  // the system's library path.
+  const std::string file = path.find_first_of("/\\") == std::string::npos ? "./" + path : path;
+  library_ = platform::loadLibrary(file, &reason);
   if (library_ == nullptr) {
     error = "cannot load the plug-in '" + path + "': " + reason;
     return false;
