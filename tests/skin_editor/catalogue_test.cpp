@@ -38,6 +38,10 @@ TEST(Catalogue, ObjectsBecomeStockControlsAtTheirRectangles) {
       {R"(<hswitch x="0" y="0" id="9" entries="3" bitmap_handle="switch.bmp"/>)", "CHorizontalSwitch",
        {0, 0, 20, 20}, 9},
       {R"(<kick x="50" y="60" id="12" bitmap_handle="kick.bmp"/>)", "CKickButton", {50, 60, 66, 76}, 12},
+      // A missing file is an empty bitmap: the control is made, zero-sized.
+      {R"(<onoff x="5" y="6" id="7" bitmap_handle="missing.bmp"/>)", "COnOffButton", {5, 6, 5, 6}, 7},
+      {R"(<knob x="0" y="0" w="30" h="40" id="1" stackbmp="yes" bitmap_handle="missing.bmp"/>)", "CAnimKnob",
+       {0, 0, 30, 40}, 1},
       {R"(<CONSTANTS>X = 40, Y</CONSTANTS><knob x="X" y="Y*3" w="X/2" h="10" id="Y"/>)", "CKnob",
        {40, 123, 60, 133}, 41},
   };
