@@ -118,7 +118,8 @@ void SkinEditor::close() {
 
 void SkinEditor::setParameter(int32_t index, float value) {
   if (!onEditorThread()) {
-    handover_.post(index, value);
+    // An index that no control can carry changes nothing, as directly.
+    if (index == -1 || isParameterIndex(index)) handover_.post(index, value);
     return;
   }
   handover_.discard(index);
