@@ -56,7 +56,7 @@ void CControl::resetToDefault() {
   endEdit();
 }
 
-bool CControl::onWheel(CPoint, float distance, int32_t buttons) {
+bool CControl::stepByWheel(float distance, int32_t buttons) {
   float step = isFineMode(buttons) ? wheelInc_ * 0.1f : wheelInc_;
   beginEdit();
   changeValue(value_ + distance * step * (max_ - min_));

@@ -66,7 +66,8 @@ class CControl : public CView {
   void setListener(CControlListener* listener) { listener_ = listener; }
   CControlListener* getListener() const { return listener_; }
 
-  // Step of one wheel notch (0.1 by default; a tenth of it in fine mode).
+  // Step of one wheel notch of knobs and sliders, as a part of the range
+  // (0.1 by default; a tenth of it in fine mode).
   void setWheelInc(float inc) { wheelInc_ = inc; }
   float getWheelInc() const { return wheelInc_; }
 
@@ -84,10 +85,11 @@ class CControl : public CView {
   static bool isResetClick(int32_t buttons) { return (buttons & (kDoubleClick | kControl)) != 0; }
   static bool isFineMode(int32_t buttons) { return (buttons & kShift) != 0; }
 
-  // Wheel: steps the value by the wheel step, inside a gesture.
-  bool onWheel(CPoint where, float distance, int32_t buttons) override;
-
  protected:
+  // The wheel gesture of knobs and sliders: steps the value by the wheel
+  // step per notch, inside a gesture. Other controls ignore the wheel.
+  bool stepByWheel(float distance, int32_t buttons);
+
   // Sets the default value as a complete gesture (begin, change, tell, end).
   void resetToDefault();
   // Sets value (kept in range) and tells the listener when it changed.

@@ -13,7 +13,8 @@
 //
 // Mouse: vertical drag, upward increases; the whole range takes
 // getZoomFactor() pixels (200), ten times as many with Shift. A
-// double-click or Control-click resets to the default value.
+// double-click or Control-click resets to the default value. Each wheel
+// notch steps by the wheel step (a tenth of it with Shift).
 
 #include "gui/ccontrol.h"
 
@@ -27,6 +28,7 @@ class CKnob : public CControl {
   CMouseEventResult onMouseDown(CPoint where, int32_t buttons) override;
   CMouseEventResult onMouseMoved(CPoint where, int32_t buttons) override;
   CMouseEventResult onMouseUp(CPoint where, int32_t buttons) override;
+  bool onWheel(CPoint, float distance, int32_t buttons) override { return stepByWheel(distance, buttons); }
 
   void setStartAngle(float degrees) { startAngle_ = degrees; }
   float getStartAngle() const { return startAngle_; }

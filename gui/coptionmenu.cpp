@@ -32,7 +32,6 @@ std::string cut(const char* text) {
 void COptionMenu::updateRange() {
   setMin(0.0f);
   setMax(entries_.empty() ? 0.0f : static_cast<float>(entries_.size() - 1));
-  setWheelInc(1.0f / std::max(1.0f, getMax()));
   setDirty(true);
 }
 

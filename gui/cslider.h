@@ -14,6 +14,7 @@
 // Mouse: a press on the handle drags it from where it was taken; a press
 // elsewhere on the track moves the handle's centre there first. Shift drags
 // ten times finer; a double-click or Control-click resets to the default.
+// Each wheel notch steps by the wheel step (a tenth of it with Shift).
 
 #include "gui/ccontrol.h"
 
@@ -27,6 +28,7 @@ class CSlider : public CControl {
   CMouseEventResult onMouseDown(CPoint where, int32_t buttons) override;
   CMouseEventResult onMouseMoved(CPoint where, int32_t buttons) override;
   CMouseEventResult onMouseUp(CPoint where, int32_t buttons) override;
+  bool onWheel(CPoint, float distance, int32_t buttons) override { return stepByWheel(distance, buttons); }
 
   bool isVertical() const { return (style_ & kVertical) != 0; }
   int32_t getStyle() const { return style_; }

@@ -13,7 +13,6 @@ CSwitchBase::CSwitchBase(const CRect& size, CControlListener* listener, int32_t 
       heightOfOneImage_(heightOfOneImage),
       maxPositions_(maxPositions) {
   setBackOffset(offset);
-  if (maxPositions_ > 1) setWheelInc(1.0f / static_cast<float>(maxPositions_ - 1));
 }
 
 float CSwitchBase::valueOfPosition(int32_t position) const {

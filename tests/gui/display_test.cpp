@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "gui/ckickbutton.h"
+#include "gui/conoffbutton.h"
 #include "gui/coptionmenu.h"
 #include "gui/cparamdisplay.h"
+#include "gui/csplashscreen.h"
 #include "gui/cvumeter.h"
 #include "gui_test_support.h"
 
@@ -294,6 +297,30 @@ TEST(VuMeter, LightsWholeSegmentsFromTheBottomAndFallsByTheDecreaseStep) {
   // Mouse input does nothing.
   t.backend->mouseDown({5, 50});
   t.backend->mouseUp({5, 50});
+  EXPECT_TRUE(t.journal.take().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Wheel, OnlyKnobsSlidersAndSwitchesTakeIt) {
+  TestFrame t(100, 20);
+  BitmapRef strip(guitest::makeStrip(10, 10, 2));
+  std::vector<CControl*> ignoring = {
+      t.add(new CParamDisplay({0, 0, 10, 10})),
+      t.add(new COptionMenu({10, 0, 20, 10}, &t.journal, 1)),
+      t.add(new CVuMeter({20, 0, 30, 10}, strip.get(), strip.get(), 4)),
+      t.add(new COnOffButton({30, 0, 40, 10}, &t.journal, 2, strip.get())),
+      t.add(new CKickButton({40, 0, 50, 10}, &t.journal, 3, 10, strip.get())),
+      t.add(new CSplashScreen({50, 0, 60, 10}, &t.journal, 1020, strip.get(), {0, 0, 100, 20})),
+  };
+  static_cast<COptionMenu*>(ignoring[1])->addEntry("a");
+  static_cast<COptionMenu*>(ignoring[1])->addEntry("b");
+  for (CControl* c : ignoring) {
+    t.backend->wheel({c->getViewSize().left + 5, 5}, 1.0f);
+    EXPECT_FLOAT_EQ(c->getValue(), 0.0f) << c->getViewSize().left;
+  }
   EXPECT_TRUE(t.journal.take().empty());
 }
 
