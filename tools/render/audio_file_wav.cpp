@@ -11,9 +11,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <system_error>
 
 #include "tools/render/audio_file.h"
+#include "tools/render/wav_data.h"
 
 namespace render {
 
@@ -41,12 +43,14 @@ bool fail(std::string& error, const std::string& path, const std::string& why, c
 
 }  // namespace
 
-bool readAudioFile(const std::string& path, AudioBuffer& out, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fail(error, path, "the file cannot be opened");
-  std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+bool parseWavData(const uint8_t* bytes, std::size_t size, AudioBuffer& out, std::string& why) {
+  auto refuse = [&](const std::string& text) {
+    why = text;
+    return false;
+  };
+  const std::span<const uint8_t> data(bytes, bytes == nullptr ? 0 : size);
   if (data.size() < 12 || std::memcmp(data.data(), "RIFF", 4) != 0 || std::memcmp(data.data() + 8, "WAVE", 4) != 0) {
-    return fail(error, path, "not a WAV file (this build reads WAV files only)");
+    return refuse("not a WAV file (this build reads WAV files only)");
   }
   uint16_t format = 0, channels = 0, bits = 0;
   uint32_t rate = 0;
@@ -54,38 +58,39 @@ bool readAudioFile(const std::string& path, AudioBuffer& out, std::string& error
   std::size_t sampleBytes = 0;
   for (std::size_t pos = 12; pos + 8 <= data.size();) {
     const uint8_t* chunk = data.data() + pos;
-    const std::size_t size = le32(chunk + 4);
+    const std::size_t chunkSize = le32(chunk + 4);
     const std::size_t body = pos + 8;
-    const std::size_t avail = std::min(size, data.size() - body);
+    const std::size_t avail = std::min(chunkSize, data.size() - body);
     if (std::memcmp(chunk, "fmt ", 4) == 0) {
-      if (avail < 16) return fail(error, path, "damaged format chunk");
+      if (avail < 16) return refuse("damaged format chunk");
       const uint8_t* f = data.data() + body;
       format = le16(f);
       channels = le16(f + 2);
       rate = le32(f + 4);
       bits = le16(f + 14);
       if (format == kFormatExtensible) {
-        if (avail < 26) return fail(error, path, "damaged format chunk");
+        if (avail < 26) return refuse("damaged format chunk");
         format = le16(f + 24);  // the first two bytes of the sub-format GUID
       }
     } else if (std::memcmp(chunk, "data", 4) == 0) {
       samples = data.data() + body;
       sampleBytes = avail;  // a file cut short keeps what is there
     }
-    pos = body + size + (size & 1);
+    pos = body + chunkSize + (chunkSize & 1);
     if (pos < body) break;
   }
-  if (channels == 0 || rate == 0) return fail(error, path, "no format chunk or no channels");
+  if (channels == 0 || rate == 0) return refuse("no format chunk or no channels");
+  if (rate > 1536000) return refuse("sample rate " + std::to_string(rate) + " Hz out of range");
   const bool isFloat = format == kFormatFloat && (bits == 32 || bits == 64);
   const bool isPcm = format == kFormatPcm && (bits == 8 || bits == 16 || bits == 24 || bits == 32);
   if (!isFloat && !isPcm) {
-    return fail(error, path, "unsupported sample format " + std::to_string(format) + ", " + std::to_string(bits) + " bits");
+    return refuse("unsupported sample format " + std::to_string(format) + ", " + std::to_string(bits) + " bits");
   }
-  if (samples == nullptr) return fail(error, path, "no data chunk");
+  if (samples == nullptr) return refuse("no data chunk");
   const std::size_t width = bits / 8u;
   const std::size_t frameBytes = width * channels;
   const std::size_t frames = sampleBytes / frameBytes;
-  if (uint64_t(frames) * channels > kMaxSamples) return fail(error, path, "too long to render in one piece");
+  if (uint64_t(frames) * channels > kMaxSamples) return refuse("too long to render in one piece");
   out.sampleRate = int(rate);
   out.channels = channels;
   out.samples.resize(frames * channels);
@@ -111,6 +116,18 @@ bool readAudioFile(const std::string& path, AudioBuffer& out, std::string& error
       v = float(double(int32_t(le32(p))) / 2147483648.0);
     }
     out.samples[i] = v;
+  }
+  return true;
+}
+
+
+bool readAudioFile(const std::string& path, AudioBuffer& out, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return fail(error, path, "the file cannot be opened");
+  const std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string why;
+  if (!parseWavData(reinterpret_cast<const uint8_t*>(data.data()), data.size(), out, why)) {
+    return fail(error, path, why);
   }
   return true;
 }
