@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tools/bank/bank_tool.h"
+#include "tools/bank/program_text.h"
+
+namespace {
+
+std::string readFile(const std::string& path) {
+  std::string data;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return data;
+  char buffer[65536];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) data.append(buffer, n);
+  std::fclose(f);
+  return data;
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fclose(f);
+}
+
+struct ToolRun {
+  int status;
+  std::string out, err;
+};
+
+ToolRun run(const std::vector<std::string>& args) {
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  ToolRun r{bank::runBankTool(args, out, err), {}, {}};
+  for (auto [file, text] : {std::pair{out, &r.out}, std::pair{err, &r.err}}) {
+    std::rewind(file);
+    char buffer[65536];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text->append(buffer, n);
+    std::fclose(file);
+  }
+  return r;
+}
+
+std::string temp(const std::string& name) { return testing::TempDir() + "bank_tool_" + name; }
+
+const std::string kFactory = TONMARK_RESOURCES_DIR "/presets/factory.txt";
+
+TEST(BankTool, ConvertsBackAndForthThroughEveryForm) {
+  std::vector<bank::Program> programs;
+  std::string error;
+  ASSERT_TRUE(bank::parsePrograms(readFile(kFactory), programs, error));
+  const std::string expected = bank::formatPrograms(programs);
+
+  ASSERT_EQ(run({kFactory, temp("list.fxb")}).status, 0);
+  ASSERT_EQ(run({temp("list.fxb"), temp("list.txt")}).status, 0);
+  ASSERT_EQ(run({"--chunk", temp("list.txt"), temp("chunk.FXB")}).status, 0);
+  const ToolRun back = run({temp("chunk.FXB"), "-"});
+  ASSERT_EQ(back.status, 0) << back.err;
+  EXPECT_EQ(back.out, expected);
+  EXPECT_EQ(readFile(temp("list.txt")), expected);
+
+  // One program, both program forms.
+  const std::size_t second = expected.find("\n[", 1);
+  writeFile(temp("one.txt"), expected.substr(0, second));
+  for (const char* flag : {"", "--chunk"}) {
+    std::vector<std::string> args{temp("one.txt"), temp("one.fxp")};
+    if (*flag != '\0') args.insert(args.begin(), flag);
+    ASSERT_EQ(run(args).status, 0) << flag;
+    const ToolRun one = run({temp("one.fxp"), "-"});
+    ASSERT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(one.out, expected.substr(0, second)) << flag;
+  }
+  for (const char* name : {"list.fxb", "list.txt", "chunk.FXB", "one.txt", "one.fxp"}) {
+    std::remove(temp(name).c_str());
+  }
+}
+
+TEST(BankTool, ReportsWrongCommandLinesAndBadInput) {
+  writeFile(temp("bad.txt"), "[A]\nTone = 2\n");
+  writeFile(temp("foreign.fxb"), std::string("CcnK\0\0\0\0FBCh\0\0\0\x01xxxx", 20));
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{}, 2, "usage:"},
+      {{kFactory}, 2, "usage:"},
+      {{kFactory, "out.wav"}, 2, "usage:"},
+      {{"-", temp("x.fxb")}, 2, "usage:"},
+      {{"--bank", kFactory, temp("x.fxb")}, 2, "usage:"},
+      {{temp("missing.txt"), temp("x.fxb")}, 1, "tonmark-bank: cannot read "},
+      {{temp("bad.txt"), temp("x.fxb")}, 1, "bad.txt: line 2: Tone = 2 lies outside 0..1"},
+      {{kFactory, temp("x.fxp")}, 1, "a program file holds one program, not 16"},
+      {{temp("foreign.fxb"), "-"}, 1, "foreign.fxb: "},
+  };
+  for (const Case& c : cases) {
+    const ToolRun r = run(c.args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty());
+  }
+  EXPECT_EQ(readFile(temp("x.fxb")), "");  // nothing written on failure
+  std::remove(temp("bad.txt").c_str());
+  std::remove(temp("foreign.fxb").c_str());
+}
+
+}  // namespace
