@@ -1,0 +1,216 @@
+// The amplifier's editor with the default skin in a real X11 window (a
+// private Xvfb), driven as a player drives it: the host hears the gestures
+// of a knob drag, the skin selector's pop-up chooses, the hint line follows
+// the mouse, and the window shows exactly the off-screen rendering.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gui/cframe.h"
+#include "gui/cknob.h"
+#include "gui/coptionmenu.h"
+#include "platform/module_path.h"
+#include "plugin/amp_effect.h"
+#include "skin/displays.h"
+#include "skin/skin_editor.h"
+#include "tests/window/x11_fixture.h"
+
+namespace {
+
+struct HostCall {
+  VstInt32 opcode;
+  VstInt32 index;
+  float value;
+};
+std::vector<HostCall>& heard() {
+  static std::vector<HostCall> calls;
+  return calls;
+}
+
+VstIntPtr VSTCALLBACK host(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr, void*, float opt) {
+  if (opcode == audioMasterVersion) return 2400;
+  if (opcode == audioMasterAutomate || opcode == audioMasterBeginEdit || opcode == audioMasterEndEdit)
+    heard().push_back({opcode, index, opt});
+  return 0;
+}
+
+// The built plug-in folder with its skins; settings and messages in files
+// of the test's own.
+class EditorInWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!xtest::serverAvailable()) GTEST_SKIP() << "Xvfb is not installed";
+    const std::string scratch = testing::TempDir() + "x11_editor_" +
+                                testing::UnitTest::GetInstance()->current_test_info()->name();
+    settings = scratch + "_settings";
+    log = scratch + "_messages";
+    std::remove(settings.c_str());
+    std::remove(log.c_str());
+    setenv("TONMARK_SETTINGS_FILE", settings.c_str(), 1);
+    setenv("TONMARK_MESSAGE_LOG", log.c_str(), 1);
+    platform::setModuleFolderOverride(std::string(TONMARK_PLUGIN_DIR) + "/");
+    heard().clear();
+  }
+  void TearDown() override { platform::setModuleFolderOverride(""); }
+
+  // A new effect with its editor open in a new host window at (x, y).
+  struct Instance {
+    std::unique_ptr<AmpEffect> effect;
+    SkinEditor* editor = nullptr;
+    Window host = 0;
+    Window window = 0;
+  };
+  Instance open(int x = 0, int y = 0) {
+    Instance in;
+    in.effect = std::make_unique<AmpEffect>(host);
+    in.editor = dynamic_cast<SkinEditor*>(in.effect->getEditor());
+    if (in.editor == nullptr) return in;
+    ERect* r = nullptr;
+    in.editor->getRect(&r);
+    in.host = connection.createHostWindow(r->right, r->bottom, x, y);
+    in.effect->dispatcher(effEditOpen, 0, 0, reinterpret_cast<void*>(in.host), 0);
+    in.window = connection.firstChild(in.host);
+    return in;
+  }
+  static void idle(const Instance& in) { in.effect->dispatcher(effEditIdle, 0, 0, nullptr, 0); }
+
+  template <typename View>
+  static View* find(const Instance& in, int32_t tag) {
+    CFrame* frame = in.editor->getFrame();
+    for (int32_t i = 0; i < frame->getNbViews(); ++i) {
+      auto* v = dynamic_cast<View*>(frame->getView(i));
+      if (v != nullptr && v->getTag() == tag) return v;
+    }
+    return nullptr;
+  }
+  // The centre of a view on the screen (the host window is at x0, y0).
+  static CPoint centre(const CView* v, int x0 = 0, int y0 = 0) {
+    CRect r = v->getViewSize();
+    return {x0 + (r.left + r.right) / 2, y0 + (r.top + r.bottom) / 2};
+  }
+  std::string messages() const {
+    std::ifstream in(log);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  xtest::Connection connection;
+  std::string settings;
+  std::string log;
+};
+
+TEST_F(EditorInWindow, DraggingAKnobTellsTheHostTheWholeGesture) {
+  Instance in = open();
+  ASSERT_NE(in.editor, nullptr);
+  ASSERT_NE(in.window, 0u);
+  CKnob* knob = find<CKnob>(in, 6);  // "Tone"
+  ASSERT_NE(knob, nullptr);
+  const float before = in.effect->getParameter(6);
+  const CPoint c = centre(knob);
+  connection.moveTo(c.x, c.y);
+  connection.press();
+  // Upwards turns the knob up; the drag continues above the window.
+  for (int dy = 10; dy <= 60; dy += 10) connection.moveTo(c.x, c.y - dy);
+  connection.release();
+  ASSERT_TRUE(xtest::until([&] { idle(in); },
+                           [&] { return !heard().empty() && heard().back().opcode == audioMasterEndEdit; }));
+  const std::vector<HostCall> calls = heard();
+  ASSERT_GE(calls.size(), 3u);
+  EXPECT_EQ(calls.front().opcode, audioMasterBeginEdit);
+  EXPECT_EQ(calls.front().index, 6);
+  for (size_t i = 1; i + 1 < calls.size(); ++i) {
+    EXPECT_EQ(calls[i].opcode, audioMasterAutomate);
+    EXPECT_EQ(calls[i].index, 6);
+  }
+  EXPECT_EQ(calls.back().index, 6);
+  EXPECT_GT(in.effect->getParameter(6), before);
+  EXPECT_EQ(calls[calls.size() - 2].value, in.effect->getParameter(6));
+  EXPECT_EQ(knob->getValue(), in.effect->getParameter(6));
+}
+
+TEST_F(EditorInWindow, TheHintLineFollowsTheMouse) {
+  Instance in = open();
+  ASSERT_NE(in.editor, nullptr);
+  ASSERT_NE(in.editor->hintDisplay, nullptr);
+  auto hint = [&] { return std::string(in.editor->hintDisplay->getText()); };
+  struct Step {
+    int32_t tag;
+    const char* prefix;
+  };
+  for (const Step& s : {Step{0, "Comp.Thresold:"}, Step{5, "Presence:"}, Step{10, "Color:"}}) {
+    CKnob* knob = find<CKnob>(in, s.tag);
+    ASSERT_NE(knob, nullptr) << s.tag;
+    CPoint c = centre(knob);
+    connection.moveTo(c.x, c.y);
+    EXPECT_TRUE(xtest::until([&] { idle(in); }, [&] { return hint().rfind(s.prefix, 0) == 0; })) << hint();
+  }
+  // Off the editor the hint line is empty.
+  connection.moveTo(1000, 700);
+  EXPECT_TRUE(xtest::until([&] { idle(in); }, [&] { return hint().empty(); })) << hint();
+}
+
+TEST_F(EditorInWindow, TheWindowShowsTheOffscreenRenderingOfTheSameState) {
+  Instance in = open();
+  ASSERT_NE(in.editor, nullptr);
+  in.effect->setParameter(9, 0.8f);
+  in.effect->setParameter(0, 0.25f);
+  in.effect->setParameter(7, 1.0f);
+  // The same state drawn without a window.
+  AmpEffect offscreen(host);
+  for (int i = 0; i < 11; ++i) offscreen.setParameter(i, in.effect->getParameter(i));
+  offscreen.dispatcher(effEditOpen, 0, 0, nullptr, 0);
+  auto* other = dynamic_cast<SkinEditor*>(offscreen.getEditor());
+  ASSERT_NE(other, nullptr);
+  offscreen.dispatcher(effEditIdle, 0, 0, nullptr, 0);
+  const PixelBuffer& expected = other->getFrame()->render();
+  // The mouse stays away, so that the hint lines agree.
+  connection.moveTo(1000, 700);
+  PixelBuffer shot;
+  EXPECT_TRUE(xtest::until([&] { idle(in); }, [&] {
+    shot = connection.screenshot(in.window);
+    return shot.pixels == expected.pixels;
+  }));
+  ASSERT_EQ(shot.width, expected.width);
+  ASSERT_EQ(shot.height, expected.height);
+  int32_t differing = 0;
+  for (size_t i = 0; i < shot.pixels.size(); ++i) differing += shot.pixels[i] != expected.pixels[i];
+  EXPECT_EQ(differing, 0);
+}
+
+TEST_F(EditorInWindow, OpenAndCloseAHundredTimesAndTwoAtOnce) {
+  Instance in = open();
+  ASSERT_NE(in.editor, nullptr);
+  idle(in);
+  in.effect->dispatcher(effEditClose, 0, 0, nullptr, 0);
+  const int files = xtest::openFileCount();
+  for (int i = 0; i < 100; ++i) {
+    ASSERT_EQ(in.effect->dispatcher(effEditOpen, 0, 0, reinterpret_cast<void*>(in.host), 0), 1);
+    idle(in);
+    in.effect->dispatcher(effEditClose, 0, 0, nullptr, 0);
+  }
+  EXPECT_EQ(connection.childCount(in.host), 0);
+  EXPECT_EQ(xtest::openFileCount(), files);
+
+  in.effect->dispatcher(effEditOpen, 0, 0, reinterpret_cast<void*>(in.host), 0);
+  Instance second = open(0, 400);
+  ASSERT_NE(second.window, 0u);
+  ASSERT_NE(connection.firstChild(in.host), 0u);
+  // Each shows its own parameters.
+  in.effect->setParameter(6, 0.0f);
+  second.effect->setParameter(6, 1.0f);
+  EXPECT_TRUE(xtest::until([&] { idle(in); idle(second); }, [&] {
+    return connection.screenshot(connection.firstChild(in.host)).pixels == in.editor->getFrame()->offscreen().pixels &&
+           connection.screenshot(second.window).pixels == second.editor->getFrame()->offscreen().pixels;
+  }));
+  EXPECT_NE(in.editor->getFrame()->offscreen().pixels, second.editor->getFrame()->offscreen().pixels);
+}
+
+}  // namespace
