@@ -1,12 +1,12 @@
 #include "tools/bank/program_text.h"
 
-#include "plugin/parameters.h"
-
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <system_error>
+
+#include "plugin/parameters.h"
 
 namespace bank {
 
