@@ -153,6 +153,11 @@ bool generateCompactSkin(const std::string& folder, const Fonts& fonts) {
                    return std::max(dy - 2.0f, (dx * 0.8f + (-dy) * 0.6f) - 1.6f);
                  },
                  [](Vec) { return kInk; });
+      if (type == std::string("skinselector") && menu->has("style") &&
+          (static_cast<int>(layout.number(*menu, "style")) & 2048) != 0) {
+        fonts.regular.draw(panel, "Change skin", r.cx() - 5, r.cy() + fonts.regular.capHeight(11) * 0.5f, 11,
+                           kInk, Align::Centre);
+      }
     }
   }
 

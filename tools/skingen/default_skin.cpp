@@ -322,7 +322,14 @@ bool generateDefaultSkin(const std::string& folder, const Fonts& fonts) {
     drawMenuButton(panel, fonts, objectRect(layout, *menu), "PRESETS");
   }
   for (const LayoutObject* menu : layout.objectsOfType("skinselector")) {
-    drawMenuButton(panel, fonts, objectRect(layout, *menu), "SKIN");
+    const Rect r = objectRect(layout, *menu);
+    drawMenuButton(panel, fonts, r, "SKIN");
+    // A selector that draws no entry text (the menu shows its first entry,
+    // whichever skin is open) gets its caption painted in.
+    if (menu->has("style") && (static_cast<int>(layout.number(*menu, "style")) & 2048) != 0) {
+      fonts.regular.draw(panel, "Change skin", r.cx() - 6, r.cy() + fonts.regular.capHeight(12) * 0.5f, 12,
+                         kCream, Align::Centre);
+    }
   }
   if (!write(panel, folder + "/panel.bmp")) return false;
 
