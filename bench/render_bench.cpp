@@ -1,8 +1,10 @@
 // What the offline host adds to the DSP: the whole render loop of
 // tonmark-render (deinterleaving, the effect's dispatcher and block calls
-// through the loaded module, interleaving) over a long file, with the same
-// settings as dsp_bench's BM_Chain. Compare "s/sample" with BM_Chain at
-// rate 44100, block 512.
+// through the loaded module, interleaving into the block handed to the
+// output) over a long file, with the same settings as dsp_bench's BM_Chain.
+// Encoding and writing the output file are left out, as the DSP benchmark
+// leaves out reading and writing. Compare "s/sample" with BM_Chain at rate
+// 44100, block 512.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -10,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "dsp/amp_chain.h"
 #include "platform/dynamic_library.h"
 #include "tools/render/render_loop.h"
 #include "tools/render/vst_host.h"
@@ -56,8 +59,14 @@ void BM_RenderHost(benchmark::State& state) {
   const render::AudioBuffer input = testSignal(std::size_t(rate) * 60, rate);
   for (auto _ : state) {
     double seconds = 0;
-    render::AudioBuffer out = render::processAudio(*effect, input, block, 0, seconds);
-    benchmark::DoNotOptimize(out.samples.data());
+    float last = 0;
+    render::processAudio(*effect, input, block, 0,
+                         [&last](const float* samples, std::size_t frames) {
+                           last = samples[2 * frames - 1];
+                           return true;
+                         },
+                         seconds);
+    benchmark::DoNotOptimize(last);
   }
   const double samples = double(input.frames());
   state.counters["s/sample"] =
@@ -65,6 +74,34 @@ void BM_RenderHost(benchmark::State& state) {
   state.counters["realtime"] = benchmark::Counter(samples / rate, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_RenderHost)->ArgNames({"distort"})->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The chain alone over the same minute of audio, block by block, without
+// the host: tells the host's share apart from what a long file costs the
+// DSP itself.
+void BM_ChainLongFile(benchmark::State& state) {
+  const int rate = 44100;
+  const int block = 512;
+  const float* program = state.range(0) ? kDistorted : kClean;
+  auto chain = std::make_unique<dsp::AmpChain>();
+  chain->setSampleRate(float(rate));
+  chain->resume(program);
+  for (int i = 0; i < dsp::kNumParams; ++i) chain->setParameter(i, program[i], program);
+  const render::AudioBuffer input = testSignal(std::size_t(rate) * 60, rate);
+  std::vector<float> out0(block), out1(block);
+  for (auto _ : state) {
+    for (std::size_t pos = 0; pos + block <= input.samples.size(); pos += block) {
+      const float* in[2] = {input.samples.data() + pos, input.samples.data() + pos};
+      float* out[2] = {out0.data(), out1.data()};
+      chain->process(in, out, block, false);
+    }
+    benchmark::DoNotOptimize(out0.data());
+  }
+  const double samples = double(input.frames() / block * block);
+  state.counters["s/sample"] =
+      benchmark::Counter(samples, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["realtime"] = benchmark::Counter(samples / rate, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_ChainLongFile)->ArgNames({"distort"})->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 BENCHMARK_MAIN();

@@ -141,37 +141,80 @@ bool checkOutputFormat(const std::string& path, int bits, int channels, int samp
   return chooseFormat(path, bits, channels, sampleRate, format, text, error);
 }
 
-bool writeAudioFile(const std::string& path, const AudioBuffer& audio, int bits, std::string& error) {
+struct AudioWriter::State {
+  SNDFILE* file = nullptr;
+  std::string path;
+  std::string temp;
+  std::string failure;
+  int channels = 0;
+};
+
+AudioWriter::AudioWriter() = default;
+
+AudioWriter::~AudioWriter() {
+  if (state_ && state_->file != nullptr) {
+    sf_close(state_->file);
+    std::remove(state_->temp.c_str());
+  }
+}
+
+bool AudioWriter::open(const std::string& path, int channels, int sampleRate, int bits, std::string& error) {
   int format = 0;
   std::string text;
-  if (!chooseFormat(path, bits, audio.channels, audio.sampleRate, format, text, error)) return false;
-
-  const std::string temp = path + ".part";
+  if (!chooseFormat(path, bits, channels, sampleRate, format, text, error)) return false;
+  state_ = std::make_unique<State>();
+  state_->path = path;
+  state_->temp = path + ".part";
+  state_->channels = channels;
   SF_INFO info{};
-  info.samplerate = audio.sampleRate;
-  info.channels = audio.channels;
+  info.samplerate = sampleRate;
+  info.channels = channels;
   info.format = format;
-  SNDFILE* file = sf_open(temp.c_str(), SFM_WRITE, &info);
-  if (file == nullptr) {
+  state_->file = sf_open(state_->temp.c_str(), SFM_WRITE, &info);
+  if (state_->file == nullptr) {
     error = "cannot write '" + path + "': " + sf_strerror(nullptr);
+    std::remove(state_->temp.c_str());
     return false;
   }
   // Integer formats clip instead of wrapping around.
-  sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-  const sf_count_t frames = sf_count_t(audio.frames());
-  const sf_count_t written = frames > 0 ? sf_writef_float(file, audio.samples.data(), frames) : 0;
-  std::string failure;
-  if (written != frames) failure = sf_strerror(file);
-  if (sf_close(file) != 0 && failure.empty()) failure = "the file could not be completed";
+  sf_command(state_->file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+  return true;
+}
+
+bool AudioWriter::write(const float* interleaved, std::size_t frames) {
+  if (!state_ || state_->file == nullptr || !state_->failure.empty()) return false;
+  if (frames == 0) return true;
+  if (sf_writef_float(state_->file, interleaved, sf_count_t(frames)) != sf_count_t(frames)) {
+    state_->failure = sf_strerror(state_->file);
+    return false;
+  }
+  return true;
+}
+
+bool AudioWriter::finish(std::string& error) {
+  if (!state_ || state_->file == nullptr) {
+    error = "no file open";
+    return false;
+  }
+  std::string failure = state_->failure;
+  if (sf_close(state_->file) != 0 && failure.empty()) failure = "the file could not be completed";
+  state_->file = nullptr;
   if (failure.empty()) {
     std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
+    std::filesystem::rename(state_->temp, state_->path, ec);
     if (!ec) return true;
     failure = ec.message();
   }
-  std::remove(temp.c_str());
-  error = "cannot write '" + path + "': " + failure;
+  std::remove(state_->temp.c_str());
+  error = "cannot write '" + state_->path + "': " + failure;
   return false;
+}
+
+bool writeAudioFile(const std::string& path, const AudioBuffer& audio, int bits, std::string& error) {
+  AudioWriter writer;
+  if (!writer.open(path, audio.channels, audio.sampleRate, bits, error)) return false;
+  writer.write(audio.samples.data(), audio.frames());
+  return writer.finish(error);
 }
 
 }  // namespace render

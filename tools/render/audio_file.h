@@ -3,6 +3,7 @@
 // and writing in the format the output file's extension names.
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,27 @@ bool readAudioFile(const std::string& path, AudioBuffer& out, std::string& error
 // without float samples, the widest integer format they store); 16, 24 and
 // 32 pick integer PCM of that width.
 //
-// The file is written under a temporary name beside path and renamed to path
-// only when it is complete; on failure nothing is left behind.
+// A file is written under a temporary name beside its path and renamed to
+// the path only when it is complete; on failure nothing is left behind.
+class AudioWriter {
+ public:
+  AudioWriter();
+  ~AudioWriter();  // an unfinished file is removed
+  AudioWriter(const AudioWriter&) = delete;
+  AudioWriter& operator=(const AudioWriter&) = delete;
+
+  bool open(const std::string& path, int channels, int sampleRate, int bits, std::string& error);
+  // Appends interleaved frames. False once anything failed.
+  bool write(const float* interleaved, std::size_t frames);
+  // Completes the file and gives it its name.
+  bool finish(std::string& error);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// A whole buffer through AudioWriter.
 bool writeAudioFile(const std::string& path, const AudioBuffer& audio, int bits, std::string& error);
 
 // Checks before rendering that writeAudioFile can write such a file; text

@@ -3,6 +3,7 @@
 // float, plain or extensible header) and written as 32-bit float or integer
 // PCM.
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -152,63 +153,138 @@ bool checkOutputFormat(const std::string& path, int bits, int channels, int samp
   return true;
 }
 
-bool writeAudioFile(const std::string& path, const AudioBuffer& audio, int bits, std::string& error) {
-  std::string text;
-  if (!checkOutputFormat(path, bits, audio.channels, audio.sampleRate, text, error)) return false;
-  const std::size_t width = bits == 0 ? 4 : std::size_t(bits) / 8u;
-  const uint64_t dataBytes = uint64_t(audio.samples.size()) * width;
-  if (dataBytes > 0xFFFFFFFFu - 64) return fail(error, path, "too long for a WAV file", "write");
+struct AudioWriter::State {
+  std::ofstream out;
+  std::string path;
+  std::string temp;
+  int channels = 0;
+  int sampleRate = 0;
+  int bits = 0;
+  std::size_t width = 4;
+  uint64_t dataBytes = 0;
+  bool failed = false;
+  std::vector<uint8_t> buffer;
+};
 
-  std::vector<uint8_t> bytes;
-  bytes.reserve(std::size_t(dataBytes) + 44);
+namespace {
+
+void putLe(std::vector<uint8_t>& bytes, uint64_t v, int n) {
+  for (int i = 0; i < n; ++i) bytes.push_back(uint8_t(v >> (8 * i)));
+}
+
+// The 44-byte header of a file with dataBytes of samples.
+std::array<uint8_t, 44> wavHeader(int channels, int sampleRate, int bits, std::size_t width, uint64_t dataBytes) {
+  std::array<uint8_t, 44> h{};
+  std::size_t at = 0;
   auto put = [&](uint64_t v, int n) {
-    for (int i = 0; i < n; ++i) bytes.push_back(uint8_t(v >> (8 * i)));
+    for (int i = 0; i < n; ++i) h[at++] = uint8_t(v >> (8 * i));
   };
-  auto tag = [&](const char* t) { bytes.insert(bytes.end(), t, t + 4); };
+  auto tag = [&](const char* t) {
+    for (int i = 0; i < 4; ++i) h[at++] = uint8_t(t[i]);
+  };
   tag("RIFF");
   put(36 + dataBytes, 4);
   tag("WAVE");
   tag("fmt ");
   put(16, 4);
   put(bits == 0 ? kFormatFloat : kFormatPcm, 2);
-  put(uint64_t(audio.channels), 2);
-  put(uint64_t(audio.sampleRate), 4);
-  put(uint64_t(audio.sampleRate) * uint64_t(audio.channels) * width, 4);
-  put(uint64_t(audio.channels) * width, 2);
+  put(uint64_t(channels), 2);
+  put(uint64_t(sampleRate), 4);
+  put(uint64_t(sampleRate) * uint64_t(channels) * width, 4);
+  put(uint64_t(channels) * width, 2);
   put(width * 8, 2);
   tag("data");
   put(dataBytes, 4);
-  for (float s : audio.samples) {
-    if (bits == 0) {
+  return h;
+}
+
+}  // namespace
+
+AudioWriter::AudioWriter() = default;
+
+AudioWriter::~AudioWriter() {
+  if (state_ && state_->out.is_open()) {
+    state_->out.close();
+    std::remove(state_->temp.c_str());
+  }
+}
+
+bool AudioWriter::open(const std::string& path, int channels, int sampleRate, int bits, std::string& error) {
+  std::string text;
+  if (!checkOutputFormat(path, bits, channels, sampleRate, text, error)) return false;
+  state_ = std::make_unique<State>();
+  State& s = *state_;
+  s.path = path;
+  s.temp = path + ".part";
+  s.channels = channels;
+  s.sampleRate = sampleRate;
+  s.bits = bits;
+  s.width = bits == 0 ? 4 : std::size_t(bits) / 8u;
+  s.out.open(s.temp, std::ios::binary | std::ios::trunc);
+  if (!s.out) return fail(error, path, "the file cannot be created", "write");
+  const std::array<uint8_t, 44> header = wavHeader(channels, sampleRate, bits, s.width, 0);
+  s.out.write(reinterpret_cast<const char*>(header.data()), std::streamsize(header.size()));
+  return true;
+}
+
+bool AudioWriter::write(const float* interleaved, std::size_t frames) {
+  if (!state_ || !state_->out.is_open() || state_->failed) return false;
+  State& s = *state_;
+  const std::size_t count = frames * std::size_t(s.channels);
+  if (s.dataBytes + uint64_t(count) * s.width > 0xFFFFFFFFu - 64) {
+    s.failed = true;  // too long for a WAV file
+    return false;
+  }
+  s.buffer.clear();
+  for (std::size_t i = 0; i < count; ++i) {
+    const float v = interleaved[i];
+    if (s.bits == 0) {
       uint32_t u;
-      std::memcpy(&u, &s, 4);
-      put(u, 4);
+      std::memcpy(&u, &v, 4);
+      putLe(s.buffer, u, 4);
       continue;
     }
     // Integer formats clip instead of wrapping around.
-    const double full = double(uint64_t(1) << (bits - 1));
-    const double scaled = std::clamp(double(s) * full, -full, full - 1.0);
-    put(uint64_t(int64_t(std::lrint(scaled))), int(width));
+    const double full = double(uint64_t(1) << (s.bits - 1));
+    const double scaled = std::clamp(double(v) * full, -full, full - 1.0);
+    putLe(s.buffer, uint64_t(int64_t(std::lrint(scaled))), int(s.width));
   }
+  s.out.write(reinterpret_cast<const char*>(s.buffer.data()), std::streamsize(s.buffer.size()));
+  s.dataBytes += s.buffer.size();
+  if (!s.out) s.failed = true;
+  return !s.failed;
+}
 
-  const std::string temp = path + ".part";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return fail(error, path, "the file cannot be created", "write");
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    out.close();
-    if (!out) {
-      std::remove(temp.c_str());
-      return fail(error, path, "the file could not be completed", "write");
-    }
+bool AudioWriter::finish(std::string& error) {
+  if (!state_ || !state_->out.is_open()) {
+    error = "no file open";
+    return false;
+  }
+  State& s = *state_;
+  if (!s.failed) {
+    const std::array<uint8_t, 44> header = wavHeader(s.channels, s.sampleRate, s.bits, s.width, s.dataBytes);
+    s.out.seekp(0);
+    s.out.write(reinterpret_cast<const char*>(header.data()), std::streamsize(header.size()));
+  }
+  s.out.close();
+  if (s.failed || !s.out) {
+    std::remove(s.temp.c_str());
+    return fail(error, s.path, "the file could not be completed", "write");
   }
   std::error_code ec;
-  std::filesystem::rename(temp, path, ec);
+  std::filesystem::rename(s.temp, s.path, ec);
   if (ec) {
-    std::remove(temp.c_str());
-    return fail(error, path, ec.message(), "write");
+    std::remove(s.temp.c_str());
+    return fail(error, s.path, ec.message(), "write");
   }
   return true;
+}
+
+bool writeAudioFile(const std::string& path, const AudioBuffer& audio, int bits, std::string& error) {
+  AudioWriter writer;
+  if (!writer.open(path, audio.channels, audio.sampleRate, bits, error)) return false;
+  writer.write(audio.samples.data(), audio.frames());
+  return writer.finish(error);
 }
 
 }  // namespace render

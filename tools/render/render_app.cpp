@@ -50,7 +50,11 @@ const char* const kUsage =
     "  --block N               block size in samples (default 512)\n"
     "  --bits 16|24|32         integer PCM output (default 32-bit float)\n"
     "  --tail SECONDS          render this much silence after the input\n"
-    "  -h, --help              this text\n";
+    "  -h, --help              this text\n"
+    "\n"
+    "Settings are made before the effect is switched on, in this order: --bank,\n"
+    "--program, --preset, then each --set. Exit status: 0 done, 1 failed,\n"
+    "2 wrong command line.\n";
 
 struct Options {
   std::string input;
@@ -284,15 +288,29 @@ struct Levels {
   double rms = 0.0;
 };
 
-Levels measure(const std::vector<float>& samples) {
-  Levels l;
-  double sum = 0.0;
-  for (float s : samples) {
-    l.peak = std::max(l.peak, double(std::fabs(s)));
-    sum += double(s) * double(s);
+// Peak and RMS over everything added.
+class LevelMeter {
+ public:
+  void add(const float* samples, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+      const double s = samples[i];
+      peak_ = std::max(peak_, std::fabs(s));
+      sum_ += s * s;
+    }
+    count_ += count;
   }
-  if (!samples.empty()) l.rms = std::sqrt(sum / double(samples.size()));
-  return l;
+  Levels levels() const { return {peak_, count_ > 0 ? std::sqrt(sum_ / double(count_)) : 0.0}; }
+
+ private:
+  double peak_ = 0.0;
+  double sum_ = 0.0;
+  std::size_t count_ = 0;
+};
+
+Levels measure(const std::vector<float>& samples) {
+  LevelMeter meter;
+  meter.add(samples.data(), samples.size());
+  return meter.levels();
 }
 
 std::string dbText(double level) {
@@ -358,6 +376,13 @@ class Renderer {
  private:
   std::optional<Failure> prepare(PluginInstance& effect, std::optional<int> program);
   void list(PluginInstance& effect);
+  struct Rendered {
+    Levels levels;
+    double audioSeconds = 0;
+    double processSeconds = 0;
+  };
+  std::optional<Failure> renderToFile(PluginInstance& effect, const AudioBuffer& input, std::size_t tailFrames,
+                                      const std::string& path, const std::string& label, Rendered& result);
 
   const Options& o_;
   std::ostream& out_;
@@ -418,6 +443,33 @@ void Renderer::list(PluginInstance& effect) {
   for (int p = 0; p < effect.numPrograms(); ++p) {
     out_ << std::setw(3) << p << "  " << effect.programNameIndexed(p) << '\n';
   }
+}
+
+// Streams the rendered blocks into the file, so a long render needs no
+// room for its whole output.
+std::optional<Failure> Renderer::renderToFile(PluginInstance& effect, const AudioBuffer& input,
+                                              std::size_t tailFrames, const std::string& path,
+                                              const std::string& label, Rendered& result) {
+  std::string error;
+  AudioWriter writer;
+  if (!writer.open(path, effect.numOutputs(), input.sampleRate, o_.bits, error)) return Failure{kExitFailed, error};
+  LevelMeter meter;
+  std::size_t frames = 0;
+  const std::size_t channels = std::size_t(effect.numOutputs());
+  ProgressBar bar(err_, progress_, label);
+  processAudio(
+      effect, input, o_.block, tailFrames,
+      [&](const float* block, std::size_t n) {
+        meter.add(block, n * channels);
+        frames += n;
+        return writer.write(block, n);
+      },
+      result.processSeconds, [&bar](std::size_t done, std::size_t total) { bar.update(done, total); });
+  bar.done();
+  if (!writer.finish(error)) return Failure{kExitFailed, error};
+  result.levels = meter.levels();
+  result.audioSeconds = double(frames) / input.sampleRate;
+  return std::nullopt;
 }
 
 std::optional<Failure> Renderer::run() {
@@ -484,20 +536,17 @@ std::optional<Failure> Renderer::run() {
     if (auto f = setUp(*effect, o_.program)) return f;
     const int program = effect->program();
     const std::string programName = effect->programName();
-    double seconds = 0;
-    ProgressBar bar(err_, progress_, "rendering");
-    const AudioBuffer rendered = processAudio(*effect, input, o_.block, tailFrames, seconds,
-        [&bar](std::size_t done, std::size_t total) { bar.update(done, total); });
-    bar.done();
+    const int channels = effect->numOutputs();
+    Rendered r;
+    if (auto f = renderToFile(*effect, input, tailFrames, output, "rendering", r)) return f;
     effect.reset();
-    if (!writeAudioFile(output, rendered, o_.bits, error)) return Failure{kExitFailed, error};
-
-    const Levels outLevels = measure(rendered.samples);
-    const double duration = double(rendered.frames()) / rendered.sampleRate;
+    const Levels outLevels = r.levels;
+    const double duration = r.audioSeconds;
+    const double seconds = r.processSeconds;
     out_ << inputText << " -> " << output << '\n';
     out_ << "  plug-in   " << library_.path() << '\n';
     out_ << "  program   " << program << " \"" << programName << "\"\n";
-    out_ << "  format    " << formatText << ", " << rendered.channels << " channels, " << rendered.sampleRate
+    out_ << "  format    " << formatText << ", " << channels << " channels, " << input.sampleRate
          << " Hz, block " << o_.block << '\n';
     out_ << "  duration  " << fixed(duration, 2) << " s (tail " << fixed(o_.tail, 2) << " s)\n";
     out_ << "            peak dBFS  RMS dBFS\n";
@@ -539,16 +588,12 @@ std::optional<Failure> Renderer::run() {
     if (p == 0 && !checkOutputFormat(path, o_.bits, effect->numOutputs(), input.sampleRate, formatText, error)) {
       return Failure{kExitFailed, error};
     }
-    double seconds = 0;
-    ProgressBar bar(err_, progress_, std::string(number) + " " + name);
-    const AudioBuffer rendered = processAudio(*effect, input, o_.block, tailFrames, seconds,
-        [&bar](std::size_t done, std::size_t total) { bar.update(done, total); });
-    bar.done();
+    Rendered r;
+    if (auto f = renderToFile(*effect, input, tailFrames, path, std::string(number) + " " + name, r)) return f;
     effect.reset();
-    if (!writeAudioFile(path, rendered, o_.bits, error)) return Failure{kExitFailed, error};
-    audioSeconds += double(rendered.frames()) / rendered.sampleRate;
-    processSeconds += seconds;
-    const Levels l = measure(rendered.samples);
+    audioSeconds += r.audioSeconds;
+    processSeconds += r.processSeconds;
+    const Levels l = r.levels;
     out_ << number << "  " << std::left << std::setw(24) << name << std::right << std::setw(9)
          << dbText(l.peak) << "  " << std::setw(8) << dbText(l.rms) << "  " << file << '\n';
   }
