@@ -1,6 +1,7 @@
 #include "gui/cframe.h"
 
 #include <algorithm>
+#include <new>
 
 #include "gui/aeffguieditor.h"
 #include "gui/cbitmap.h"
@@ -9,9 +10,16 @@ CFrame::CFrame(const CRect& size, void* systemWindow, AEffGUIEditor* editor)
     : CView(size),
       systemWindow_(systemWindow),
       editor_(editor),
-      offscreen_(size.right, size.bottom),
-      context_(&offscreen_, this),
-      pending_(offscreen_.bounds()) {
+      context_(&offscreen_, this) {
+  // A picture too large for the memory there is leaves the frame without
+  // one (it then draws nothing) instead of ending the host.
+  try {
+    offscreen_ = PixelBuffer(size.right, size.bottom);
+  } catch (const std::bad_alloc&) {
+    offscreen_ = PixelBuffer();
+  }
+  context_.resetClipRect();
+  pending_ = offscreen_.bounds();
   backend_ = createFrameBackend(*this, systemWindow);
 }
 
