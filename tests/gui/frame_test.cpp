@@ -129,6 +129,33 @@ TEST(Frame, RedrawingAViewComposesWhatLiesBeneathAndAbove) {
   EXPECT_EQ(t.pixel(10, 2), 0x0000FFu);
 }
 
+TEST(Frame, IncrementalRedrawsEndInTheSamePictureAsAFullRender) {
+  TestFrame t(80, 60);
+  BitmapRef back(guitest::makeBitmap(80, 60, [](int32_t x, int32_t y) { return static_cast<uint32_t>(x * 3 + y * 700); }));
+  BitmapRef strip(guitest::makeBitmap(30, 120, [](int32_t x, int32_t y) {
+    return (x + y) % 5 == 0 ? 0x00FF00u : 0x100000u * static_cast<uint32_t>(y / 30 + 1);
+  }));
+  t.frame->setBackground(back.get());
+  // Overlapping views, some transparent, so that redrawing one draws parts
+  // of the others.
+  auto* a = t.add(new CAnimKnob({5, 5, 35, 35}, nullptr, 0, 4, 30, strip.get()));
+  auto* b = t.add(new CKnob({20, 20, 60, 60}, nullptr, 1, nullptr, nullptr));
+  b->setTransparency(true);
+  auto* c = t.add(new CAnimKnob({30, 10, 60, 40}, nullptr, 2, 4, 30, strip.get()));
+  auto* d = t.add(new Solid({50, 0, 80, 15}, 0x445566));
+  t.frame->idle();
+  const float values[][3] = {{0.3f, 0.9f, 0.0f}, {1.0f, 0.1f, 0.6f}, {0.0f, 0.5f, 1.0f}};
+  for (const auto& v : values) {
+    a->setValue(v[0]);
+    b->setValue(v[1]);
+    c->setValue(v[2]);
+    d->setDirty(true);
+    t.frame->idle();
+    PixelBuffer incremental = t.frame->offscreen();
+    EXPECT_EQ(incremental.pixels, t.frame->render().pixels) << v[0] << " " << v[1] << " " << v[2];
+  }
+}
+
 TEST(Frame, DragMakesTheControlTheEditViewUntilRelease) {
   TestFrame t(100, 100);
   auto* knob = t.add(new CKnob({0, 0, 40, 40}, &t.journal, 1, nullptr, nullptr));
