@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <string>
 
 #include "skin/xml_reader.h"
@@ -156,7 +157,10 @@ TEST(XmlParse, ManySiblingsAreReleasedWithoutDeepRecursion) {
 
 class XmlFile : public testing::Test {
  protected:
-  std::string path_ = testing::TempDir() + "tonmark_xml_reader_test.xml";
+  // One file per test and run: the cases run as parallel processes.
+  std::string path_ = testing::TempDir() + "tonmark_xml_reader_" +
+                      testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                      std::to_string(std::random_device{}()) + ".xml";
   void write(const std::string& bytes) {
     std::ofstream(path_, std::ios::binary) << bytes;
   }
