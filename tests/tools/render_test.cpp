@@ -292,11 +292,33 @@ TEST_F(RenderTest, FailuresSayWhatIsWrongAndLeaveNoFile) {
     EXPECT_FALSE(fs::exists(out + ".part"));
   }
 
+  // An output folder that does not exist.
+  const RunResult nowhere = render({input, "-o", path("no/such/out.wav"), "--plugin", kTonmark});
+  EXPECT_EQ(nowhere.status, 1);
+  EXPECT_NE(nowhere.err.find("cannot write '" + path("no/such/out.wav") + "'"), std::string::npos) << nowhere.err;
+
   // An output format that cannot be written is refused before rendering.
   const RunResult bad = render({input, "-o", path("out.xyz"), "--plugin", kTonmark});
   EXPECT_EQ(bad.status, 1);
   EXPECT_NE(bad.err.find("unknown output format 'xyz'"), std::string::npos) << bad.err;
   EXPECT_FALSE(fs::exists(path("out.xyz")));
+}
+
+// A render that stops halfway (the sink fails, the program ends) leaves
+// neither the file nor its temporary.
+TEST_F(RenderTest, AnUnfinishedOutputLeavesNothing) {
+  render::AudioBuffer a;
+  a.channels = 2;
+  a.samples.assign(200, 0.25f);
+  {
+    render::AudioWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.open(path("half.wav"), 2, 44100, 0, error)) << error;
+    EXPECT_TRUE(writer.write(a.samples.data(), a.frames()));
+    EXPECT_TRUE(fs::exists(path("half.wav.part")));
+  }
+  EXPECT_FALSE(fs::exists(path("half.wav")));
+  EXPECT_FALSE(fs::exists(path("half.wav.part")));
 }
 
 }  // namespace

@@ -81,4 +81,26 @@ TEST_F(WavFile, RefusesWhatItCannotRead) {
   EXPECT_FALSE(fs::exists(path("x.flac")));
 }
 
+TEST_F(WavFile, StreamedBlocksMakeOneFileAndAnUnfinishedOneLeavesNothing) {
+  const std::vector<float> block = {0.5f, -0.5f, 0.25f, -0.25f};
+  std::string error;
+  {
+    render::AudioWriter writer;
+    ASSERT_TRUE(writer.open(path("s.wav"), 2, 44100, 16, error)) << error;
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(writer.write(block.data(), 2));
+    ASSERT_TRUE(writer.finish(error)) << error;
+  }
+  render::AudioBuffer back;
+  ASSERT_TRUE(render::readAudioFile(path("s.wav"), back, error)) << error;
+  EXPECT_EQ(back.frames(), 6u);
+  EXPECT_NEAR(back.samples[9], -0.5f, 1e-4f);
+  {
+    render::AudioWriter writer;
+    ASSERT_TRUE(writer.open(path("half.wav"), 2, 44100, 0, error)) << error;
+    ASSERT_TRUE(writer.write(block.data(), 2));
+  }
+  EXPECT_FALSE(fs::exists(path("half.wav")));
+  EXPECT_FALSE(fs::exists(path("half.wav.part")));
+}
+
 }  // namespace
