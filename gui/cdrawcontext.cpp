@@ -320,7 +320,7 @@ void CDrawContext::drawBitmap(const CBitmap& bitmap, const CRect& rect, CPoint o
 
 void CDrawContext::setFont(int32_t fontNumber, int32_t size, int32_t face) {
   fontNumber_ = clampFont(fontNumber);
-  fontSize_ = size > 0 ? size : standardFontSize(fontNumber_);
+  fontSize_ = size > 0 ? std::min(size, kMaxFontSize) : standardFontSize(fontNumber_);
   fontFace_ = (face < 0 ? standardFontFace(fontNumber_) : face) | standardFontFace(fontNumber_);
 }
 

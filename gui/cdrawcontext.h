@@ -52,6 +52,8 @@ enum CHoriTxtAlign : int32_t {
 };
 
 inline constexpr int32_t kFontCount = 8;
+// The largest character height setFont accepts (larger sizes are cut).
+inline constexpr int32_t kMaxFontSize = 200;
 
 // Standard character height and face of a font number (0..7; others are
 // font 0).
@@ -107,8 +109,8 @@ class CDrawContext {
   void drawBitmap(const CBitmap& bitmap, const CRect& rect, CPoint offset, bool transparent);
 
   // Text.
-  // size 0 takes the font's standard size; face -1 its standard face. The
-  // faces of font 0 always include bold.
+  // size 0 takes the font's standard size (at most kMaxFontSize); face -1
+  // its standard face. The faces of font 0 always include bold.
   void setFont(int32_t fontNumber, int32_t size = 0, int32_t face = -1);
   int32_t getFont() const { return fontNumber_; }
   int32_t getFontSize() const { return fontSize_; }

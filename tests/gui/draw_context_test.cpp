@@ -220,6 +220,10 @@ TEST(DrawContextText, FontTableSizesFacesAndOutOfRangeNumbers) {
   CDrawContext c(&b);
   c.setFont(0, 0, kItalicFace);
   EXPECT_EQ(c.getFontFace(), kBoldFace | kItalicFace);  // font 0 stays bold
+  c.setFont(3, 20, kNormalFace);
+  EXPECT_EQ(c.getFontSize(), 20);
+  c.setFont(3, 1000000, kNormalFace);
+  EXPECT_EQ(c.getFontSize(), kMaxFontSize);
 }
 
 TEST(DrawContextText, WidthGrowsWithTextSizeAndBoldness) {
