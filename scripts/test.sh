@@ -17,7 +17,7 @@ jobs=$(nproc)
 stages=${TONMARK_STAGES:-release asan tsan win32 fuzz}
 ctest_args=(--no-tests=error --output-on-failure -j "$jobs")
 
-stage() { echo; echo "=== $* ==="; }
+stage() { echo; echo "=== $* === (at ${SECONDS}s)"; }
 has_stage() { [[ " $stages " == *" $1 "* ]]; }
 
 if has_stage release; then
@@ -79,4 +79,4 @@ if has_stage fuzz; then
 fi
 
 echo
-echo "All stages passed: $stages"
+echo "All stages passed: $stages (${SECONDS}s)"
