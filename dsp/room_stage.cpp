@@ -25,7 +25,8 @@ RoomStage::RoomStage() {
 }
 
 void RoomStage::updateTargets(float size, float color, float sampleRate) {
-  double speaker = 13.0 * size + 2.2;
+  // The speaker size is kept as a float, like the targets made from it.
+  const float speaker = static_cast<float>(13.0 * size + 2.2);
   if (sampleRate != roomRate_) {
     outputPeriod_ = std::max(1, static_cast<int32_t>(sampleRate / 100.0));
     roomSmoothing_ = static_cast<float>(1.0 - std::pow(0.001, 2.0 / sampleRate));

@@ -65,7 +65,7 @@ const GoldenCase kExpected[] = {
     {"clean44100", &chaintest::kClean, 44100.0f, 0xd9fa65d2f938c60full},
     {"heavy48000", &chaintest::kHeavy, 48000.0f, 0x05318c6ed6ceb349ull},
     {"crunch96000", &chaintest::kCrunch, 96000.0f, 0xa0fc3c66e472ceaeull},
-    {"automation44100", nullptr, 44100.0f, 0x1702bc75a82f5a09ull},
+    {"automation44100", nullptr, 44100.0f, 0x24988e2f3afdfc42ull},
 };
 
 std::vector<float> renderCase(const GoldenCase& c) {
