@@ -15,7 +15,7 @@
 
 namespace {
 
-enum class Signal { Guitar, Impulses, Silence, LoudBursts, GuitarThenSilence };
+enum class Signal { Guitar, Impulses, Silence, LoudBursts, GuitarThenSilence, BadSamples };
 
 // Host calls made at a sample position, between blocks.
 struct Event {
@@ -31,7 +31,13 @@ struct Case {
   float values[11];  // program 0
   std::vector<Event> events;
   float second[11] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};  // program 1
+  float seconds = 0.75f;
+  // false: no setSampleRate and resume before the first block, the effect
+  // runs as constructed (as if the host had called both at 44100 Hz).
+  bool hostPrepares = true;
 };
+
+#define NO_SECOND {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}
 
 //                       thr   ratio gain  atk   rel   pres  tone  dist  boost size  color
 #define CLEAN            {0.6f, 0.3f, 0.5f, 0.1f, 0.2f, 0.5f, 1.0f, 0.0f, 0.0f, 0.5f, 0.5f}
@@ -84,6 +90,21 @@ const std::vector<Case>& cases() {
        Signal::Guitar,
        LEAD,
        {{8000, Event::Parameter, 9, 0.1f}, {15000, Event::Resume, 0, 0}, {15001, Event::Parameter, 6, 0.0f}}},
+      // Minutes of silence end in denormal states unless they are flushed;
+      // a few seconds already reach them in distortion at a low boost.
+      {"DistortLongSilence", Signal::GuitarThenSilence, {0.5f, 0.5f, 0.5f, 0.2f, 0.3f, 0.5f, 0.5f, 1.0f, 0.3f, 0.4f, 0.4f},
+       {}, NO_SECOND, 9.0f},
+      {"CleanLongSilence", Signal::GuitarThenSilence, {0.4f, 0.6f, 0.5f, 0.1f, 0.1f, 0.9f, 0.3f, 0.0f, 0.0f, 0.2f, 0.8f},
+       {}, NO_SECOND, 9.0f},
+      {"BadSamplesClean", Signal::BadSamples, CLEAN, {}},
+      {"BadSamplesDistort", Signal::BadSamples, LEAD, {}},
+      {"NoHostPreparation",
+       Signal::Guitar,
+       LEAD,
+       {{2000, Event::Parameter, 9, 0.2f}, {4000, Event::Parameter, 8, 1.0f}},
+       NO_SECOND,
+       0.75f,
+       false},
   };
   return all;
 }
@@ -123,6 +144,22 @@ void makeSignal(Signal kind, float sr, int n, std::vector<float>& left, std::vec
         break;
       case Signal::Silence:
         break;
+      case Signal::BadSamples: {
+        const double t = i / static_cast<double>(sr);
+        l = 0.5 * std::sin(2.0 * 3.14159265358979 * 196.0 * t) * std::exp(-t);
+        r = l;
+        switch (i % 5000) {
+          case 100: l = std::nan(""); break;
+          case 200: r = HUGE_VAL; break;
+          case 300: l = r = 1e20; break;
+          case 400: l = HUGE_VAL; r = -HUGE_VAL; break;
+          case 500: l = r = 3e38; break;  // the sum overflows
+          case 600: l = r = 1e14; break;  // enormous, still taken
+          case 700: l = -HUGE_VAL; break;
+          default: break;
+        }
+        break;
+      }
       case Signal::LoudBursts: {
         const bool on = (i / 6000) % 2 == 0;
         if (on) l = r = 6.0 * std::sin(2.0 * 3.14159265358979 * 220.0 * i / sr) + 0.5 * noise.next();
@@ -176,17 +213,38 @@ void setUp(Effect& effect, const Case& c, float sr) {
   effect.resume();
 }
 
-Agreement compare(const Case& c, float sr) {
-  const int n = static_cast<int>(sr * 0.75f);
+enum class Blocks { Mixed, One };
+
+Agreement compare(const Case& c, float sr, Blocks blocks = Blocks::Mixed, bool accumulate = false) {
+  const int n = static_cast<int>(sr * c.seconds);
   std::vector<float> left, right;
   makeSignal(c.signal, sr, n, left, right);
 
   std::unique_ptr<AmpEffect> product(new AmpEffect(nullptr));
   std::unique_ptr<tonref::ReferenceEffect> reference(new tonref::ReferenceEffect());
-  setUp(*product, c, sr);
-  setUp(*reference, c, sr);
+  if (c.hostPrepares) {
+    setUp(*product, c, sr);
+    setUp(*reference, c, sr);
+  } else {
+    // The effect is ready at construction; the reference gets the calls
+    // that readiness stands for, then the same changes as the effect.
+    sr = 44100.0f;
+    reference->setSampleRate(sr);
+    reference->resume();
+    for (int i = 0; i < 11; ++i) {
+      product->setParameter(i, c.values[i]);
+      reference->setParameter(i, c.values[i]);
+    }
+  }
 
-  std::vector<float> expected(n), out0(n), out1(n);
+  // What process adds to: the host's own signal in the outputs.
+  std::vector<float> expected(n), out0(n), out1(n), host0(n), host1(n);
+  if (accumulate) {
+    for (int i = 0; i < n; ++i) {
+      host0[i] = out0[i] = 0.25f * left[i] + 0.01f;
+      host1[i] = out1[i] = -0.5f * right[i];
+    }
+  }
   const int blockSizes[] = {512, 1, 7, 64, 4096, 333, 100};
   int block = 0;
   size_t nextEvent = 0;
@@ -196,31 +254,38 @@ Agreement compare(const Case& c, float sr) {
       apply(*reference, c.events[nextEvent]);
       ++nextEvent;
     }
-    int len = std::min(blockSizes[block++ % 7], n - pos);
+    int len = std::min(blocks == Blocks::One ? n : blockSizes[block++ % 7], n - pos);
     if (nextEvent < c.events.size()) len = std::min(len, c.events[nextEvent].at - pos);
     float* inputs[2] = {left.data() + pos, right.data() + pos};
     float* outputs[2] = {out0.data() + pos, out1.data() + pos};
-    product->processReplacing(inputs, outputs, len);
+    if (accumulate)
+      product->process(inputs, outputs, len);
+    else
+      product->processReplacing(inputs, outputs, len);
     reference->process(left.data() + pos, right.data() + pos, expected.data() + pos, len);
     pos += len;
   }
 
   Agreement a;
   for (int i = 0; i < n; ++i) {
-    const int64_t steps = std::max(floatSteps(out0[i], expected[i]), floatSteps(out1[i], expected[i]));
+    const float want0 = accumulate ? host0[i] + expected[i] : expected[i];
+    const float want1 = accumulate ? host1[i] + expected[i] : expected[i];
+    const int64_t steps = std::max(floatSteps(out0[i], want0), floatSteps(out1[i], want1));
     if (steps == 0) continue;
     if (a.firstDifference < 0) a.firstDifference = i;
     ++a.differing;
     if (steps > a.largestSteps) a.largestSteps = steps;
-    a.largestAbsolute = std::max(a.largestAbsolute, std::fabs(out0[i] - expected[i]));
+    a.largestAbsolute = std::max(a.largestAbsolute, std::fabs(out0[i] - want0));
   }
   return a;
 }
 
-struct RateCase {
-  const Case* c;
-  float sr;
-};
+const Case& named(const char* name) {
+  for (const Case& c : cases())
+    if (std::string(c.name) == name) return c;
+  ADD_FAILURE() << name;
+  return cases()[0];
+}
 
 class ChainAgreement : public testing::TestWithParam<std::tuple<size_t, float>> {};
 
@@ -233,10 +298,33 @@ TEST_P(ChainAgreement, MatchesTheReferenceBitForBit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, ChainAgreement,
-                         testing::Combine(testing::Range<size_t>(0, 20), testing::Values(44100.0f, 48000.0f, 96000.0f)),
+                         testing::Combine(testing::Range<size_t>(0, cases().size()),
+                                          testing::Values(22050.0f, 32000.0f, 44100.0f, 48000.0f, 96000.0f, 192000.0f)),
                          [](const testing::TestParamInfo<ChainAgreement::ParamType>& info) {
                            return std::string(cases()[std::get<0>(info.param)].name) + "_" +
                                   std::to_string(static_cast<int>(std::get<1>(info.param)));
                          });
+
+// Blocks longer than the work buffer, and process adding to what the
+// outputs hold.
+TEST(ChainAgreementBlocks, LongBlocksAndAddingOutputsMatchTheReference) {
+  struct Run {
+    const char* name;
+    float sr;
+    Blocks blocks;
+    bool accumulate;
+  } runs[] = {
+      {"DistortBoostHalf", 96000.0f, Blocks::One, false},  // 72000 samples in one call
+      {"ChangesMidStream", 192000.0f, Blocks::One, false},
+      {"Clean", 44100.0f, Blocks::Mixed, true},
+      {"DistortLoud", 96000.0f, Blocks::One, true},
+  };
+  for (const Run& r : runs) {
+    const Agreement a = compare(named(r.name), r.sr, r.blocks, r.accumulate);
+    EXPECT_EQ(a.differing, 0) << r.name << " at " << r.sr << " Hz (" << (r.accumulate ? "process" : "processReplacing")
+                              << "): first difference at sample " << a.firstDifference << ", largest "
+                              << a.largestSteps << " float steps";
+  }
+}
 
 }  // namespace

@@ -10,9 +10,10 @@ const double kPi = 4.0 * std::atan(1.0);
 const double kSqrt2 = 1.414213562373095;
 
 // Design frequencies stay just below half the rate, so no section is
-// unstable at low host rates.
+// unstable at low host rates (the output low-pass asks for 16 kHz at every
+// rate). How far below is a free choice; 0.499 of the rate is the effect's.
 double guardFrequency(double frequency, double sampleRate) {
-  const double limit = sampleRate * 0.5 * 0.999;
+  const double limit = 0.499 * sampleRate;
   return frequency < limit ? frequency : limit;
 }
 
@@ -371,8 +372,10 @@ void ReferenceEffect::process(const float* left, const float* right, float* out,
   const unsigned int saved = _mm_getcsr();
   _mm_setcsr(saved | 0x8040);
   for (int i = 0; i < n; ++i) {
+    // A sample that is not a number, infinite, or so large that a filter
+    // could overflow to infinity is silence (the bound is the effect's).
     float mono = (left[i] + right[i]) * 0.5f;
-    if (!std::isfinite(mono)) mono = 0.0f;
+    if (!(std::fabs(mono) <= 1e15f)) mono = 0.0f;
     out[i] = sample(mono);
   }
   _mm_setcsr(saved);
