@@ -94,6 +94,13 @@ TEST_F(PluginTest, ParametersShowTheirNamesLabelsAndDisplays) {
       {9, 1.0f, "Size", "\"", "15.00"},
       {10, 0.2f, "Color", "%", "20.00"},
       {10, 1.0f, "Color", "%", "100.00"},
+      // The scaling is done in double precision: in float these would show
+      // 7.7, 0.2, 39.8, 0.2 and 2.07.
+      {1, 0.35f, "Comp.Ratio", "", "7.6"},
+      {3, 0.001f, "Comp.Atk", "", "0.3"},
+      {4, 0.006f, "Comp.Rel", "", "39.9"},
+      {5, 0.025f, "Presence", "", "0.3"},
+      {9, 0.005f, "Size", "\"", "2.06"},
   };
   Effect& effect = open();
   for (const Case& c : cases) {

@@ -47,6 +47,10 @@ INSTANTIATE_TEST_SUITE_P(
         EvalCase{"1+1$2", true, 8, -1}, EvalCase{"1$33", true, 2, -1},
         EvalCase{"3.7|0", true, 3, -1}, EvalCase{"-3.7|0", true, -3, -1},
         EvalCase{"1$31", true, -2147483648.0, -1}, EvalCase{"-1$-1", true, -2147483648.0, -1},
+        // "$" binds loosest, "&" looser than "|"; all of them left-associative.
+        EvalCase{"1$1+1", true, 4, -1}, EvalCase{"6&3$1", true, 4, -1}, EvalCase{"1$1$1", true, 4, -1},
+        EvalCase{"2|1$1", true, 6, -1}, EvalCase{"12&6&3", true, 0, -1}, EvalCase{"100/10*2", true, 20, -1},
+        EvalCase{"2*-3", true, -6, -1}, EvalCase{"2--1", true, 3, -1}, EvalCase{"-BLUE+1", true, -9, -1},
         // Numbers.
         EvalCase{"1.5.2", false, 0, 0}, EvalCase{"5.", true, 5, -1}, EvalCase{"0.25", true, 0.25, -1},
         EvalCase{"007", true, 7, -1},
@@ -81,6 +85,29 @@ TEST(Evaluate, AssignmentDefinesOrChangesAConstant) {
   p = 0;
   EXPECT_FALSE(e.evaluateStatement("X = nothing", p, v));
   EXPECT_FALSE(e.lookupConstant("X", w));
+}
+
+TEST(Evaluate, DecimalsAreScaledByTenthsAsTheyAreRead) {
+  // Each digit behind the point multiplies a scale by 0.1, and the digits'
+  // value is multiplied by that scale at the end. That is not the nearest
+  // double of the text: 0.57 * 100 truncates to 57 here, not to 56.
+  struct Case {
+    const char* text;
+    double value;
+  };
+  for (const Case& c : {Case{"0.3", 0.1 * 3.0}, Case{"1.15", (0.1 * 0.1) * 115.0},
+                        Case{"0.57*100", ((0.1 * 0.1) * 57.0) * 100.0}, Case{"12.", 12.0}}) {
+    SkinExpression e;
+    int p = 0;
+    double v = 0;
+    ASSERT_TRUE(e.evaluateStatement(c.text, p, v)) << c.text;
+    EXPECT_EQ(v, c.value) << c.text;
+  }
+  SkinExpression e;
+  int p = 0;
+  double v = 0;
+  ASSERT_TRUE(e.evaluateStatement("0.57*100", p, v));
+  EXPECT_EQ(static_cast<int>(v), 57);
 }
 
 TEST(Evaluate, EvaluateExpressionHonoursTheMinimumPrecedence) {

@@ -105,6 +105,13 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"<a><b/>", nullptr},
         ParseCase{"<a>text", nullptr},
         ParseCase{"<a x=\"1/>", nullptr},
+        // An attribute name that starts with a digit, or one cut at "-",
+        // ends the start tag there.
+        ParseCase{"<a 1x=\"2\"/>", "a"},
+        ParseCase{"<a data-x=\"1\"/>", "a"},
+        ParseCase{"<a x=\"1\" y/>", "a[x=1]"},
+        ParseCase{"<r>x > y</r>", "r{x > y}"},
+        ParseCase{"<r></r x>", nullptr},
         ParseCase{"", nullptr},
         ParseCase{"plain text", nullptr},
         // Only the first element is read.
