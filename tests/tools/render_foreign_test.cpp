@@ -3,6 +3,7 @@
 // the sanitizer build's leak checks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <sstream>
@@ -44,6 +45,36 @@ TEST_F(RenderTest, ForeignPluginAppliesItsDisplayedGain) {
     sumOut += double(out.samples[i]) * out.samples[i];
   }
   EXPECT_NEAR(10 * std::log10(sumOut / sumIn), gainDb, 0.1);
+}
+
+// The stereo delay compensator at its defaults (no delay, 0 dB) passes each
+// channel through on its own: the host keeps the file's channels apart and
+// in order, in and out.
+TEST_F(RenderTest, ForeignStereoPluginKeepsTheChannelsApart) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Debian's VST effects are Linux libraries: the Windows build cannot load them";
+#endif
+  const std::string plugin = "/usr/lib/vst/lsp-plugins/comp-delay-stereo.so";
+  if (!fs::exists(plugin)) {
+    GTEST_SKIP() << plugin << " is missing: install Debian's lsp-plugins-vst (scripts/install-deps.sh)";
+  }
+  render::AudioBuffer in;
+  in.sampleRate = 44100;
+  in.channels = 2;
+  for (int i = 0; i < 5000; ++i) {
+    in.samples.push_back(float(0.5 * std::sin(2 * kPi * 440 * i / 44100.0)));  // left
+    in.samples.push_back(i % 1000 == 0 ? -0.25f : 0.0f);                       // right: sparse clicks
+  }
+  std::string error;
+  ASSERT_TRUE(render::writeAudioFile(path("in.wav"), in, 0, error)) << error;
+  const RunResult run = render({path("in.wav"), "-o", path("out.wav"), "--plugin", plugin, "--block", "300"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const render::AudioBuffer out = read(path("out.wav"));
+  ASSERT_EQ(out.channels, 2);
+  ASSERT_EQ(out.samples.size(), in.samples.size());
+  double worst = 0;
+  for (std::size_t i = 0; i < in.samples.size(); ++i) worst = std::max(worst, double(std::fabs(out.samples[i] - in.samples[i])));
+  EXPECT_LT(worst, 1e-4);
 }
 
 }  // namespace
