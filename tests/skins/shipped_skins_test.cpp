@@ -11,6 +11,7 @@
 
 #include "platform/files.h"
 #include "tools/skin/skin_tool.h"
+#include "tools/skingen/layout.h"
 
 namespace {
 
@@ -61,6 +62,25 @@ TEST_P(ShippedSkin, Renders) {
   ASSERT_GT(data.size(), 8u);
   EXPECT_EQ(std::string(data.begin() + 1, data.begin() + 4), "PNG");
   std::remove(png.c_str());
+}
+
+// A bitmap file that is missing gives an empty bitmap and no message, so a
+// misspelt name would only show as an invisible control.
+TEST_P(ShippedSkin, EveryNamedBitmapIsInTheFolder) {
+  skingen::Layout layout;
+  std::string error;
+  ASSERT_TRUE(layout.read(folderOf(GetParam()) + platform::pathSeparator() + "skin.xml", error)) << error;
+  int named = 0;
+  for (const skingen::LayoutObject& object : layout.objects()) {
+    for (const auto& [tag, value] : object.tags) {
+      if (tag != "filename" && tag.rfind("bitmap_", 0) != 0) continue;
+      ++named;
+      EXPECT_TRUE(platform::fileExists(folderOf(GetParam()) + platform::pathSeparator() +
+                                       platform::nativeRelativePath(value)))
+          << object.type << " " << tag << "=" << value;
+    }
+  }
+  EXPECT_GT(named, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Skins, ShippedSkin, testing::Values("skin", "compact"));
