@@ -71,7 +71,9 @@ void skinSelectorEntryText(const char* folderName, char* out, std::size_t outSiz
 }
 
 bool selectSkin(const SkinNameList& skinNames, double value, void* ownerWindow) {
-  if (!(value >= 0) || !(value < skinNames.count)) return false;
+  // The value is truncated toward zero, so everything above -1 and below
+  // the count names a skin; below that no entry exists.
+  if (!(value > -1.0) || !(value < skinNames.count)) return false;
   const int32_t index = static_cast<int32_t>(value);
   if (!platform::writeSkinName(skinNames[index].name)) return false;
   platform::showMessage("SKIN SELECTED!", kSkinSelectedText, platform::MessageIcon::None, ownerWindow);

@@ -117,13 +117,24 @@ TEST_F(Selection, PickingStoresTheFolderNameAndShowsTheBoxOnce) {
 }
 
 TEST_F(Selection, ValuesOutsideTheListStoreNothing) {
-  for (double v : {4.0, 4.5, 1000.0, -0.5, -1.0, std::numeric_limits<double>::quiet_NaN(),
+  for (double v : {4.0, 4.5, 1000.0, -1.0, -1.5, std::numeric_limits<double>::quiet_NaN(),
                    std::numeric_limits<double>::infinity()}) {
     EXPECT_FALSE(selectSkin(list, v, nullptr)) << v;
   }
   std::string stored;
   EXPECT_FALSE(platform::readSkinName(stored));
   EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(Selection, TheValueIsTruncatedTowardZero) {
+  // -0.5 truncates to the first entry, which exists.
+  ASSERT_TRUE(selectSkin(list, -0.5, nullptr));
+  std::string stored;
+  ASSERT_TRUE(platform::readSkinName(stored));
+  EXPECT_EQ(stored, list[0].name);
+  ASSERT_TRUE(selectSkin(list, 3.999, nullptr));
+  ASSERT_TRUE(platform::readSkinName(stored));
+  EXPECT_EQ(stored, list[3].name);
 }
 
 TEST_F(Selection, AStoreThatCannotBeWrittenShowsNothing) {
