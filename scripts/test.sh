@@ -5,6 +5,7 @@
 #   2. the same under AddressSanitizer and UndefinedBehaviorSanitizer
 #   3. the parameter hand-over test under ThreadSanitizer (clang)
 #   4. the 32-bit Windows build (mingw-w64), its tests under wine, headless
+#      (the window tests in a private Xvfb, scripts/wine-window-run.sh)
 #   5. the libFuzzer targets (clang), each run briefly on its corpus
 # Set TONMARK_STAGES to a subset ("release asan tsan win32 fuzz") to run fewer.
 set -euo pipefail

@@ -209,16 +209,11 @@ bool Win32Backend::popupMenu(const PopupMenu& menu, CPoint where, std::vector<in
   return true;
 }
 
-void Win32Backend::paint() {
-  HWND window = static_cast<HWND>(window_);
-  // Bring the picture up to date first: what that invalidates joins the
-  // region BeginPaint is about to validate, so it is shown in this pass.
-  frame_.updateOffscreen();
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(window, &ps);
-  if (dc == nullptr) return;
-  const PixelBuffer& picture = frame_.offscreen();
-  CRect r = CRect{ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom}.intersect(picture.bounds());
+namespace {
+
+// Copies rect of picture to the same place of dc.
+void blit(HDC dc, const PixelBuffer& picture, const CRect& rect) {
+  CRect r = rect.intersect(picture.bounds());
   if (!r.isEmpty()) {
     // The band of whole rows from r.top to r.bottom, as a top-down DIB.
     BITMAPINFO info{};
@@ -232,6 +227,19 @@ void Win32Backend::paint() {
     SetDIBitsToDevice(dc, r.left, r.top, static_cast<DWORD>(r.width()), static_cast<DWORD>(r.height()), r.left,
                       0, 0, static_cast<UINT>(r.height()), rows, &info, DIB_RGB_COLORS);
   }
+}
+
+}  // namespace
+
+void Win32Backend::paint() {
+  HWND window = static_cast<HWND>(window_);
+  // Bring the picture up to date first: what that invalidates joins the
+  // region BeginPaint is about to validate, so it is shown in this pass.
+  frame_.updateOffscreen();
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(window, &ps);
+  if (dc == nullptr) return;
+  blit(dc, frame_.offscreen(), {ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom});
   EndPaint(window, &ps);
 }
 
@@ -248,6 +256,12 @@ void Win32Backend::mouseButton(uint32_t message, uintptr_t wParam, intptr_t lPar
   CPoint where = pointFrom(static_cast<LPARAM>(lParam));
   last_ = where;
   int32_t modifiers = modifiersFrom(static_cast<WPARAM>(wParam));
+  // A click into the editor gives it the keyboard focus, as with any
+  // control; with it comes the wheel, which goes to the focus window. Keys
+  // go on to the host (see handleMessage).
+  if (message != WM_LBUTTONUP && message != WM_MBUTTONUP && message != WM_RBUTTONUP &&
+      GetFocus() != static_cast<HWND>(window_))
+    SetFocus(static_cast<HWND>(window_));
   switch (message) {
     case WM_LBUTTONDOWN: frame_.onMouseDown(where, kLButton | modifiers); break;
     case WM_MBUTTONDOWN: frame_.onMouseDown(where, kMButton | modifiers); break;
@@ -274,6 +288,25 @@ bool Win32Backend::handleMessage(uint32_t message, uintptr_t wParam, intptr_t lP
     case WM_ERASEBKGND:
       result = 1;  // every pixel is painted from the picture
       return true;
+    case WM_PRINTCLIENT:
+      // PrintWindow and hosts that take pictures of their windows.
+      frame_.updateOffscreen();
+      blit(reinterpret_cast<HDC>(wParam), frame_.offscreen(), frame_.offscreen().bounds());
+      return true;
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR:
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+    case WM_SYSCHAR:
+      // The editor takes no keys: the host's shortcuts keep working while
+      // the editor has the focus.
+      if (HWND parent = GetParent(window); parent != nullptr) {
+        result = static_cast<intptr_t>(
+            SendMessageA(parent, message, static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam)));
+        return true;
+      }
+      return false;
     case WM_LBUTTONDOWN:
     case WM_MBUTTONDOWN:
     case WM_RBUTTONDOWN:

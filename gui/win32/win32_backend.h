@@ -10,7 +10,11 @@
 //   capture (a drag) the window has the system's mouse capture, so moves
 //   and the release arrive wherever the mouse goes. A capture taken away by
 //   the system ends the drag with a release where the mouse was last seen.
+// - Keyboard: a click gives the window the focus (and so the wheel, which
+//   goes to the focus window); the keys it then receives go on to the
+//   host's window, since the editor takes none.
 // - Button state: GetKeyState, as of the message being handled.
+// - WM_PRINTCLIENT (PrintWindow) draws the whole picture.
 // - Menus: native pop-up menus with sub-menus (TrackPopupMenu, answering
 //   the chosen command).
 //
