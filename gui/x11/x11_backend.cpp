@@ -74,7 +74,7 @@ class X11Backend : public FrameBackend {
     Window child = 0;
     int rootX = 0, rootY = 0;
     XTranslateCoordinates(display_, window_, DefaultRootWindow(display_), where.x, where.y, &rootX, &rootY, &child);
-    bool chosen = x11::runPopupMenu(display_, menu, rootX, rootY, path, [this](XEvent& e) {
+    bool chosen = x11::runPopupMenu(display_, window_, menu, rootX, rootY, path, [this](XEvent& e) {
       if (e.xany.window == window_ && (e.type == Expose || e.type == DestroyNotify)) handle(e);
     });
     XSync(display_, False);

@@ -61,10 +61,12 @@ inline constexpr int32_t kMenuBorder = 1;
 
 // Shows menu as pop-up windows of our own on display, its top-left corner
 // at (rootX, rootY) of the screen, and runs until the user chooses or
-// cancels (see FrameBackend::popupMenu). other receives every event that
-// is not for the menu's windows (expose events of the editor window).
-bool runPopupMenu(Display* display, const PopupMenu& menu, int rootX, int rootY, std::vector<int32_t>& path,
-                  const std::function<void(XEvent&)>& other);
+// cancels (see FrameBackend::popupMenu). Pointer and keyboard are grabbed
+// for grabWindow (the editor's, viewable) meanwhile. other receives every
+// event that is not for the menu's windows (expose events of the editor
+// window).
+bool runPopupMenu(Display* display, Window grabWindow, const PopupMenu& menu, int rootX, int rootY,
+                  std::vector<int32_t>& path, const std::function<void(XEvent&)>& other);
 
 // The modal message dialog; false when there is no display to show it on.
 bool showMessageDialog(const char* title, const char* text);

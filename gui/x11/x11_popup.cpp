@@ -60,18 +60,20 @@ class PopupSession {
       : display_(display), screen_(DefaultScreen(display)), other_(other) {}
   ~PopupSession() { closeFrom(0); }
 
-  bool run(const PopupMenu& menu, int x, int y, std::vector<int32_t>& path) {
-    if (!open(menu, x, y, -1)) return false;
-    Window first = levels_[0]->window;
-    // An override-redirect window is viewable as soon as the server has
-    // mapped it; only then can it hold the grab.
-    XEvent mapped;
-    XIfEvent(display_, &mapped, isMapOf, reinterpret_cast<XPointer>(&first));
+  bool run(Window grabWindow, const PopupMenu& menu, int x, int y, std::vector<int32_t>& path) {
+    // The grab comes first, on the editor's window (which is viewable), so
+    // that no press or key between the opening of the menu and its first
+    // picture goes elsewhere; events over the menu windows still reach them.
     const unsigned int mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
-    if (XGrabPointer(display_, first, True, mask, GrabModeAsync, GrabModeAsync, None, None, CurrentTime) !=
+    if (XGrabPointer(display_, grabWindow, True, mask, GrabModeAsync, GrabModeAsync, None, None, CurrentTime) !=
         GrabSuccess)
       return false;
-    XGrabKeyboard(display_, first, True, GrabModeAsync, GrabModeAsync, CurrentTime);
+    XGrabKeyboard(display_, grabWindow, True, GrabModeAsync, GrabModeAsync, CurrentTime);
+    if (!open(menu, x, y, -1)) {
+      XUngrabKeyboard(display_, CurrentTime);
+      XUngrabPointer(display_, CurrentTime);
+      return false;
+    }
 
     bool chosen = false;
     bool done = false;
@@ -134,10 +136,6 @@ class PopupSession {
   }
 
  private:
-  static Bool isMapOf(Display*, XEvent* e, XPointer window) {
-    return e->type == MapNotify && e->xmap.window == *reinterpret_cast<Window*>(window);
-  }
-
   Level* levelOf(Window window) {
     for (auto& l : levels_)
       if (l->window == window) return l.get();
@@ -350,11 +348,11 @@ class PopupSession {
 
 }  // namespace
 
-bool runPopupMenu(Display* display, const PopupMenu& menu, int rootX, int rootY, std::vector<int32_t>& path,
-                  const std::function<void(XEvent&)>& other) {
+bool runPopupMenu(Display* display, Window grabWindow, const PopupMenu& menu, int rootX, int rootY,
+                  std::vector<int32_t>& path, const std::function<void(XEvent&)>& other) {
   path.clear();
   PopupSession session(display, other);
-  return session.run(menu, rootX, rootY, path);
+  return session.run(grabWindow, menu, rootX, rootY, path);
 }
 
 }  // namespace x11

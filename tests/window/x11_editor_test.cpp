@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "gui/cframe.h"
 #include "gui/cknob.h"
 #include "gui/coptionmenu.h"
+#include "gui/x11/x11_common.h"
 #include "platform/module_path.h"
 #include "plugin/amp_effect.h"
 #include "skin/displays.h"
@@ -134,6 +136,37 @@ TEST_F(EditorInWindow, DraggingAKnobTellsTheHostTheWholeGesture) {
   EXPECT_GT(in.effect->getParameter(6), before);
   EXPECT_EQ(calls[calls.size() - 2].value, in.effect->getParameter(6));
   EXPECT_EQ(knob->getValue(), in.effect->getParameter(6));
+}
+
+TEST_F(EditorInWindow, TheSkinSelectorsPopUpChoosesASkin) {
+  Instance in = open();
+  ASSERT_NE(in.editor, nullptr);
+  auto* selector = find<COptionMenu>(in, SkinEditor::kSkinSelectorTag);
+  ASSERT_NE(selector, nullptr);
+  // An entry other than the current skin.
+  ASSERT_GE(selector->getNbEntries(), 2);
+  const int32_t compact = selector->getCurrentIndex() == 0 ? 1 : 0;
+  std::atomic<bool> done{false};
+  std::thread user([&] {
+    xtest::Connection u;
+    u.watchMappedWindows();
+    CPoint c = centre(selector);
+    u.click(c.x, c.y);
+    Window popup = u.nextMapped();
+    if (popup == 0) std::abort();  // the editor would wait in its menu forever
+    CRect r = u.screenRect(popup);
+    u.click(r.left + 40, r.top + x11::kMenuBorder + compact * x11::kMenuRowHeight + x11::kMenuRowHeight / 2);
+    done = true;
+  });
+  EXPECT_TRUE(xtest::until([&] { idle(in); }, [&] { return done.load(); }, 20000));
+  user.join();
+  // The choice is stored and told; the selector then shows no entry.
+  EXPECT_NE(messages().find("SKIN SELECTED!"), std::string::npos) << messages();
+  std::ifstream stored(settings);
+  std::string line;
+  std::getline(stored, line);
+  EXPECT_EQ(line, compact == 1 ? "SkinName=skin" : "SkinName=compact");
+  EXPECT_EQ(selector->getValue(), static_cast<float>(selector->getNbEntries()));
 }
 
 TEST_F(EditorInWindow, TheHintLineFollowsTheMouse) {
