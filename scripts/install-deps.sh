@@ -11,10 +11,9 @@ packages=(
   wine wine32:i386
   libsndfile1-dev
   libpng-dev
-  libfreetype-dev libstb-dev fonts-liberation
+  libstb-dev fonts-liberation
   libx11-dev libxtst-dev xvfb xauth x11-utils
   imagemagick
-  sox
   lsp-plugins-vst
 )
 
