@@ -178,6 +178,16 @@ TEST_F(FrameWindow, MessagesReachTheFrameWithButtonsAndModifiers) {
   }
 }
 
+TEST_F(FrameWindow, AClickTakesTheFocusAndKeysGoOnToTheHost) {
+  SetFocus(host->handle());
+  post(WM_LBUTTONDOWN, MK_LBUTTON, 30, 40);
+  post(WM_LBUTTONUP, 0, 30, 40);
+  EXPECT_EQ(GetFocus(), window);
+  wintest::HostWindow::keysReceived().clear();
+  SendMessageA(window, WM_KEYDOWN, VK_SPACE, 0);
+  EXPECT_EQ(wintest::HostWindow::keysReceived(), std::vector<WPARAM>{VK_SPACE});
+}
+
 TEST_F(FrameWindow, TheWheelCountsNotchesAtTheMouseInFrameCoordinates) {
   struct Case {
     short delta;

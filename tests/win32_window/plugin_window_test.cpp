@@ -17,6 +17,7 @@
 #include "gui/headless_backend.h"
 #include "platform/module_path.h"
 #include "plugin/amp_effect.h"
+#include "skin/displays.h"
 #include "skin/skin_editor.h"
 #include "skin/wizards.h"
 #include "tests/support/vst_host.h"
@@ -342,6 +343,42 @@ TEST_F(PluginWindow, OpenAndCloseAHundredTimesThenTwoInstancesAtOnce) {
   EXPECT_GT(second.effect->getParameter(kTone), secondBefore);
   EXPECT_EQ(in.effect->getParameter(kTone), firstBefore);
   EXPECT_TRUE(heardBy(in.record()).empty());
+}
+
+// The module's editor in this process, in a real window: the hint line
+// keeps to the knob being dragged while the left button is down, however
+// far the mouse goes, and follows the mouse again after the release.
+TEST_F(PluginWindow, TheHintLineKeepsToTheDraggedKnobWhileTheButtonIsDown) {
+  AmpEffect effect(host);
+  auto* editor = dynamic_cast<SkinEditor*>(effect.getEditor());
+  ASSERT_NE(editor, nullptr);
+  ERect* rect = nullptr;
+  editor->getRect(&rect);
+  wintest::HostWindow window(rect->right, rect->bottom, 60, 80);
+  ASSERT_EQ(effect.dispatcher(effEditOpen, 0, 0, window.handle(), 0), 1);
+  HWND frameWindow = window.child();
+  ASSERT_NE(frameWindow, nullptr);
+  ASSERT_NE(editor->hintDisplay, nullptr);
+  auto idle = [&] { effect.dispatcher(effEditIdle, 0, 0, nullptr, 0); };
+  auto hint = [&] { return std::string(editor->hintDisplay->getText()); };
+  CKnob* knob = find<CKnob>(*editor, kTone);
+  ASSERT_NE(knob, nullptr);
+  const POINT c = wintest::screenPoint(frameWindow, centre(knob).x, centre(knob).y);
+
+  wintest::mouseMove(c);
+  EXPECT_TRUE(wintest::pumpUntil([&] { return hint().rfind("Tone:", 0) == 0; }, idle)) << hint();
+  wintest::mousePress(c);
+  ASSERT_TRUE(wintest::pumpUntil([&] { return GetCapture() == frameWindow; }, idle));
+  // Off the knob and off the editor, the button still down.
+  const POINT away{c.x + 500, c.y + 400};
+  wintest::mouseMove(away);
+  wintest::pump(idle);
+  EXPECT_EQ(hint().rfind("Tone:", 0), 0u) << hint();
+  wintest::mouseRelease(away);
+  EXPECT_TRUE(wintest::pumpUntil([&] { return hint().empty(); }, idle)) << hint();
+  EXPECT_EQ(GetCapture(), nullptr);
+  effect.dispatcher(effEditClose, 0, 0, nullptr, 0);
+  EXPECT_EQ(window.childCount(), 0);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@ namespace {
 constexpr const char* kHostClass = "TonmarkTestHost";
 
 LRESULT CALLBACK hostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_KEYDOWN) HostWindow::keysReceived().push_back(wParam);
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
@@ -191,6 +192,11 @@ HostWindow::HostWindow(int32_t w, int32_t h, int32_t x, int32_t y) {
 }
 
 HostWindow::~HostWindow() { destroy(); }
+
+std::vector<WPARAM>& HostWindow::keysReceived() {
+  static std::vector<WPARAM> keys;
+  return keys;
+}
 
 void HostWindow::destroy() {
   if (window_ != nullptr) {

@@ -32,6 +32,8 @@ class HostWindow {
   int32_t childCount() const;
   // Destroys the window now (as a host that closes it before the editor).
   void destroy();
+  // The keys (virtual-key codes of WM_KEYDOWN) the window has received.
+  static std::vector<WPARAM>& keysReceived();
 
  private:
   HWND window_ = nullptr;
