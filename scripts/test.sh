@@ -75,7 +75,7 @@ if has_stage fuzz; then
   stage "Fuzz targets (libFuzzer, brief runs on their corpora)"
   CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTONMARK_FUZZ=ON -DTONMARK_BENCH=OFF
-  cmake --build build/fuzz -j "$jobs"
+  cmake --build build/fuzz -j "$jobs" --target fuzzers
   ctest --test-dir build/fuzz --no-tests=ignore --output-on-failure -j "$jobs" -L fuzz
 fi
 
