@@ -15,7 +15,7 @@
 
 namespace {
 
-enum class Signal { Guitar, Impulses, Silence, LoudBursts, GuitarThenSilence, BadSamples };
+enum class Signal { Guitar, QuietGuitar, Impulses, Silence, LoudBursts, GuitarThenSilence, BadSamples };
 
 // Host calls made at a sample position, between blocks.
 struct Event {
@@ -52,6 +52,12 @@ const std::vector<Case>& cases() {
       {"DistortBoost0", Signal::Guitar, {0.6f, 0.3f, 0.5f, 0.1f, 0.2f, 0.5f, 0.8f, 1.0f, 0.0f, 0.5f, 0.5f}, {}},
       {"DistortBoostHalf", Signal::Guitar, LEAD, {}},
       {"DistortBoost1", Signal::Guitar, {0.5f, 0.5f, 0.6f, 0.2f, 0.3f, 0.7f, 0.6f, 1.0f, 1.0f, 0.7f, 0.6f}, {}},
+      // Played softly, so that the distortion does not clip all the time
+      // and the boost glide and the bias envelope shape every sample.
+      {"DistortSoftBoostGlide",
+       Signal::QuietGuitar,
+       {1.0f, 0.0f, 0.2f, 0.2f, 0.3f, 0.5f, 0.7f, 1.0f, 0.3f, 0.6f, 0.5f},
+       {{9000, Event::Parameter, 8, 0.6f}, {20000, Event::Parameter, 8, 0.1f}}},
       {"DistortImpulses", Signal::Impulses, LEAD, {}},
       {"DistortSilence", Signal::Silence, LEAD, {}},
       {"DistortLoud", Signal::LoudBursts, {0.3f, 0.8f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f}, {}},
@@ -129,6 +135,7 @@ void makeSignal(Signal kind, float sr, int n, std::vector<float>& left, std::vec
     double l = 0.0, r = 0.0;
     switch (kind) {
       case Signal::Guitar:
+      case Signal::QuietGuitar:
       case Signal::GuitarThenSilence: {
         if (kind == Signal::GuitarThenSilence && i >= n / 3) break;
         const int which = i / pluck;
@@ -137,6 +144,10 @@ void makeSignal(Signal kind, float sr, int n, std::vector<float>& left, std::vec
         for (int h = 1; h <= 6; ++h)
           l += 0.6 / h * std::exp(-t * (3.0 + h)) * std::sin(2.0 * 3.14159265358979 * f * h * t + h);
         r = l * 0.8 + 1e-3 * noise.next();
+        if (kind == Signal::QuietGuitar) {
+          l *= 0.03;
+          r *= 0.03;
+        }
         break;
       }
       case Signal::Impulses:
