@@ -22,6 +22,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 143' TERM INT
 
 # Xvfb writes the display number it took to the descriptor given.
 mkfifo "$work/display"
