@@ -101,6 +101,12 @@ TEST_F(PluginTest, ParametersShowTheirNamesLabelsAndDisplays) {
       {4, 0.006f, "Comp.Rel", "", "39.9"},
       {5, 0.025f, "Presence", "", "0.3"},
       {9, 0.005f, "Size", "\"", "2.06"},
+      // Exact halves round to even as printf does, on every platform; a
+      // small negative result keeps its sign.
+      {8, 0.125f, "Boost", "", "1.2"},
+      {5, 0.625f, "Presence", "", "6.2"},
+      {6, 0.875f, "Tone", "", "8.8"},
+      {0, 0.999f, "Comp.Thresold", "", "-0.0"},
   };
   Effect& effect = open();
   for (const Case& c : cases) {
