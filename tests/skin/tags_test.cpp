@@ -187,6 +187,11 @@ INSTANTIATE_TEST_SUITE_P(
         // last good one.
         ConstantsCase{"A\nB = nothing\nC\n1.2.3\nD", {{"A", 1}, {"C", 2}, {"D", 3}}, 2},
         ConstantsCase{"A = 1/0, B", {{"A", std::numeric_limits<double>::infinity()}, {"B", 2147483647}}, 0},
+        // A statement without "=" is numbered even when it is no plain name:
+        // "5 = 2" evaluates to 5 and "A B = 6" to the value of A, and the
+        // numbering goes on from there.
+        ConstantsCase{"A\n5\nB", {{"A", 1}, {"B", 6}}, 0},
+        ConstantsCase{"A = 5\nA B\nC", {{"A", 5}, {"C", 6}}, 0},
         ConstantsCase{"", {}, 0}));
 
 TEST(Constants, EachObjectNumbersAnew) {
