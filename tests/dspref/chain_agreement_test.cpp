@@ -62,6 +62,16 @@ const std::vector<Case>& cases() {
       {"DistortSilence", Signal::Silence, LEAD, {}},
       {"DistortLoud", Signal::LoudBursts, {0.3f, 0.8f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f}, {}},
       {"DistortThenSilence", Signal::GuitarThenSilence, {0.5f, 0.5f, 0.5f, 0.2f, 0.3f, 0.5f, 0.5f, 1.0f, 0.3f, 0.4f, 0.4f}, {}},
+      // Values whose bell and shelf gains (24 x Presence - 12, 24 x (Tone - 1))
+      // round to other coefficients when formed in double instead of float.
+      {"ToneGainRounding",
+       Signal::Guitar,
+       {0.6f, 0.3f, 0.5f, 0.1f, 0.2f, 0.14f, 0.10f, 0.0f, 0.0f, 0.5f, 0.5f},
+       {{10000, Event::Parameter, 5, 0.79f},
+        {10000, Event::Parameter, 6, 0.33f},
+        {20000, Event::Parameter, 5, 0.82f},
+        {25000, Event::Parameter, 5, 0.48f},
+        {25000, Event::Parameter, 6, 0.04f}}},
       {"SizeColorMin", Signal::Guitar, {0.6f, 0.3f, 0.5f, 0.1f, 0.2f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}, {}},
       {"SizeColorMax", Signal::Impulses, {0.6f, 0.3f, 0.5f, 0.1f, 0.2f, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f}, {}},
       {"CompHardFast", Signal::LoudBursts, {0.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.5f, 1.0f, 0.0f, 0.0f, 0.5f, 0.5f}, {}},
