@@ -283,6 +283,11 @@ Agreement compare(const Case& c, float sr, Blocks blocks = Blocks::Mixed, bool a
       product->process(inputs, outputs, len);
     else
       product->processReplacing(inputs, outputs, len);
+    if (block % 5 == 0) {
+      // Empty and negative blocks change nothing, state or outputs.
+      product->processReplacing(inputs, outputs, 0);
+      product->process(inputs, outputs, -3);
+    }
     reference->process(left.data() + pos, right.data() + pos, expected.data() + pos, len);
     pos += len;
   }
