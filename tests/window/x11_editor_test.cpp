@@ -22,6 +22,7 @@
 #include "plugin/amp_effect.h"
 #include "skin/displays.h"
 #include "skin/skin_editor.h"
+#include "tests/support/vst_host.h"
 #include "tests/window/x11_fixture.h"
 
 namespace {
@@ -244,6 +245,42 @@ TEST_F(EditorInWindow, OpenAndCloseAHundredTimesAndTwoAtOnce) {
            connection.screenshot(second.window).pixels == second.editor->getFrame()->offscreen().pixels;
   }));
   EXPECT_NE(in.editor->getFrame()->offscreen().pixels, second.editor->getFrame()->offscreen().pixels);
+}
+
+// The built module, loaded as a host loads it: its editor opens in the
+// host's window (the module carries the window backend), two instances at
+// once, and closing takes the windows away.
+TEST_F(EditorInWindow, TheModulesEditorsOpenInTheHostsWindows) {
+  testhost::PluginLibrary library;
+  ASSERT_TRUE(library.load(testhost::pluginFileIn(TONMARK_PLUGIN_DIR))) << library.error();
+  testhost::Effect first(library.callMain());
+  testhost::Effect second(library.callMain());
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(second);
+  ERect* rect = nullptr;
+  first.dispatch(effEditGetRect, 0, 0, &rect);
+  ASSERT_NE(rect, nullptr);
+  const int width = rect->right;
+  const int height = rect->bottom;
+  Window hostA = connection.createHostWindow(width + 20, height + 20);
+  Window hostB = connection.createHostWindow(width, height, 0, 380);
+  ASSERT_EQ(first.dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(hostA)), 1);
+  ASSERT_EQ(second.dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(hostB)), 1);
+  Window a = connection.firstChild(hostA);
+  Window b = connection.firstChild(hostB);
+  ASSERT_NE(a, 0u);
+  ASSERT_NE(b, 0u);
+  EXPECT_EQ(connection.screenRect(a), (CRect{0, 0, width, height}));
+  // Both show the same default look once drawn (the host's grey is gone).
+  EXPECT_TRUE(xtest::until([&] { first.dispatch(effEditIdle); second.dispatch(effEditIdle); }, [&] {
+    PixelBuffer pa = connection.screenshot(a);
+    return pa.pixels == connection.screenshot(b).pixels && pa.at(width / 2, height / 2) != 0x808080u;
+  }));
+  first.dispatch(effEditClose);
+  EXPECT_EQ(connection.childCount(hostA), 0);
+  EXPECT_EQ(connection.childCount(hostB), 1);
+  second.dispatch(effEditClose);
+  EXPECT_EQ(connection.childCount(hostB), 0);
 }
 
 }  // namespace
