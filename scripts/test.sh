@@ -11,6 +11,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+# No test shows anything on the caller's screen: the window tests start X
+# servers of their own.
+unset DISPLAY
 
 "$root/scripts/install-deps.sh"
 

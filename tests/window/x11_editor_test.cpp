@@ -189,6 +189,21 @@ TEST_F(EditorInWindow, TheHintLineFollowsTheMouse) {
   // Off the editor the hint line is empty.
   connection.moveTo(1000, 700);
   EXPECT_TRUE(xtest::until([&] { idle(in); }, [&] { return hint().empty(); })) << hint();
+
+  // While the button holds a knob, the hint stays on it wherever the mouse
+  // goes (the button state comes from the server); after the release it
+  // follows the mouse again.
+  CPoint from = centre(find<CKnob>(in, 0));
+  CPoint to = centre(find<CKnob>(in, 5));
+  connection.moveTo(from.x, from.y);
+  connection.press();
+  EXPECT_TRUE(xtest::until([&] { idle(in); }, [&] { return in.editor->getFrame()->getEditView() != nullptr; }));
+  connection.moveTo(to.x, from.y);
+  EXPECT_TRUE(xtest::until([&] { idle(in); }, [&] { return in.editor->getFrame()->getMousePosition().x == to.x; }));
+  for (int i = 0; i < 3; ++i) idle(in);
+  EXPECT_EQ(hint().rfind("Comp.Thresold:", 0), 0u) << hint();
+  connection.release();
+  EXPECT_TRUE(xtest::until([&] { idle(in); }, [&] { return hint().rfind("Presence:", 0) == 0; })) << hint();
 }
 
 TEST_F(EditorInWindow, TheWindowShowsTheOffscreenRenderingOfTheSameState) {
