@@ -51,6 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         EvalCase{"1$1+1", true, 4, -1}, EvalCase{"6&3$1", true, 4, -1}, EvalCase{"1$1$1", true, 4, -1},
         EvalCase{"2|1$1", true, 6, -1}, EvalCase{"12&6&3", true, 0, -1}, EvalCase{"100/10*2", true, 20, -1},
         EvalCase{"2*-3", true, -6, -1}, EvalCase{"2--1", true, 3, -1}, EvalCase{"-BLUE+1", true, -9, -1},
+        EvalCase{"- 5 * 2", true, -10, -1}, EvalCase{"-(1+1)*3", true, -6, -1},
         // Numbers.
         EvalCase{"1.5.2", false, 0, 0}, EvalCase{"5.", true, 5, -1}, EvalCase{"0.25", true, 0.25, -1},
         EvalCase{"007", true, 7, -1},

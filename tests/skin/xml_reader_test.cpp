@@ -110,6 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"<a 1x=\"2\"/>", "a"},
         ParseCase{"<a data-x=\"1\"/>", "a"},
         ParseCase{"<a x=\"1\" y/>", "a[x=1]"},
+        ParseCase{"<a x=\"1\"y=\"2\"/>", "a[x=1,y=2]"},
         ParseCase{"<r>x > y</r>", "r{x > y}"},
         ParseCase{"<r></r x>", nullptr},
         ParseCase{"", nullptr},
