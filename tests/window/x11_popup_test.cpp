@@ -7,6 +7,7 @@
 #include <X11/keysym.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -182,6 +183,69 @@ TEST_F(PopupInWindow, TheEntryUnderTheMouseIsHighlightedAndTheCurrentOneMarked) 
     u.key(XK_Escape);
   });
   EXPECT_TRUE(listener.changes.empty());
+}
+
+// A menu taller than the screen (1024 x 768) goes on in further columns; a
+// sub-menu without room on the right opens on the left of its entry.
+TEST(PopupAtTheScreensEdge, ColumnsAndASubMenuOnTheLeft) {
+  if (!xtest::serverAvailable()) GTEST_SKIP() << "Xvfb is not installed";
+  xtest::Connection x;
+  Window host = x.createHostWindow(200, 60, 800, 0);
+  CFrame frame({0, 0, 200, 60}, reinterpret_cast<void*>(host), nullptr);
+  Listener listener;
+  auto* menu = new COptionMenu({0, 0, 100, 20}, &listener, 7);
+  char text[16];
+  for (int i = 0; i < 100; ++i) {
+    std::snprintf(text, sizeof(text), "Entry %d", i);
+    menu->addEntry(text);
+  }
+  auto* sub = new COptionMenu({0, 0, 0, 0}, &listener, 8);
+  sub->addEntry("Left");
+  menu->addEntry(sub, "Last");  // entry 100
+  frame.addView(menu);
+  frame.idle();
+
+  const int32_t rows = (768 - 2 * x11::kMenuBorder) / x11::kMenuRowHeight;
+  auto run = [&](const std::function<void(xtest::Connection&, const CRect&)>& script) {
+    std::atomic<bool> done{false};
+    std::thread user([&] {
+      xtest::Connection u;
+      u.watchMappedWindows();
+      u.click(800 + 20, 10);
+      Window popup = u.nextMapped();
+      if (popup == 0) std::abort();  // the frame would wait in its menu forever
+      script(u, u.screenRect(popup));
+      done = true;
+    });
+    EXPECT_TRUE(xtest::until([&] { frame.idle(); }, [&] { return done.load(); }, 20000));
+    user.join();
+  };
+  // Entry 50: second column, row 50 - rows. The menu is moved left so that
+  // its three columns fit on the screen.
+  run([&](xtest::Connection& u, const CRect& popup) {
+    EXPECT_EQ(popup.height(), rows * x11::kMenuRowHeight + 2 * x11::kMenuBorder);
+    EXPECT_LE(popup.right, 1024);
+    const int32_t columnWidth = (popup.width() - 2 * x11::kMenuBorder) / 3;
+    u.click(popup.left + x11::kMenuBorder + columnWidth + 30,
+            popup.top + x11::kMenuBorder + (50 - rows) * x11::kMenuRowHeight + x11::kMenuRowHeight / 2);
+  });
+  EXPECT_EQ(menu->getValue(), 50.0f);
+
+  run([&](xtest::Connection& u, const CRect& popup) {
+    const int32_t columnWidth = (popup.width() - 2 * x11::kMenuBorder) / 3;
+    const int32_t row = 100 - 2 * rows;
+    const int x = popup.right - x11::kMenuBorder - columnWidth / 2;
+    const int y = popup.top + x11::kMenuBorder + row * x11::kMenuRowHeight + x11::kMenuRowHeight / 2;
+    u.moveTo(x, y);
+    Window second = u.nextMapped();
+    ASSERT_NE(second, 0u);
+    CRect left = u.screenRect(second);
+    EXPECT_EQ(left.right, popup.right - x11::kMenuBorder - columnWidth);
+    u.click(left.left + 10, left.top + x11::kMenuBorder + x11::kMenuRowHeight / 2);
+  });
+  EXPECT_EQ(menu->getLastMenu(), sub);
+  EXPECT_EQ(sub->getValue(), 0.0f);
+  EXPECT_EQ(listener.changes.size(), 2u);
 }
 
 }  // namespace
