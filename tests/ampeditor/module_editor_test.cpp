@@ -9,12 +9,13 @@
 
 #include "platform/settings.h"
 #include "tests/support/vst_host.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
 TEST(ModuleEditor, HasAnEditorSizedByTheDefaultSkin) {
   // Whatever the user chose stays untouched: a store of the test's own.
-  const std::string settings = testing::TempDir() + "module_editor_settings";
+  const std::string settings = testscratch::file("module_editor", "_settings");
 #ifdef _WIN32
   _putenv_s("TONMARK_SETTINGS_FILE", settings.c_str());
 #else

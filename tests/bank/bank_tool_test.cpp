@@ -6,6 +6,7 @@
 
 #include "tools/bank/bank_tool.h"
 #include "tools/bank/program_text.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ ToolRun run(const std::vector<std::string>& args) {
   return r;
 }
 
-std::string temp(const std::string& name) { return testing::TempDir() + "bank_tool_" + name; }
+std::string temp(const std::string& name) { return testscratch::file("bank_tool", "_" + name); }
 
 const std::string kFactory = TONMARK_RESOURCES_DIR "/presets/factory.txt";
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -63,7 +64,13 @@ struct Setup {
 
   Setup() {
     platform::setMessageSink([](void*, const char*, const char*) {}, nullptr);
-    const std::filesystem::path plugin = std::filesystem::temp_directory_path() / "tonmark_skin_editor_fuzz";
+    // The build's scratch folder when the test command runs the target, so
+    // that two builds fuzzing at once never share the skin.
+    const char* scratch = std::getenv("TEST_TMPDIR");
+    const std::filesystem::path plugin =
+        (scratch != nullptr && *scratch != '\0' ? std::filesystem::path(scratch)
+                                                 : std::filesystem::temp_directory_path()) /
+        "tonmark_skin_editor_fuzz";
     const std::filesystem::path skin = plugin / "skin";
     std::filesystem::create_directories(skin);
     const std::string folder = skin.string() + "/";

@@ -6,6 +6,7 @@
 
 #include "platform/files.h"
 #include "platform/module_path.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ TEST(Files, BackslashesBecomeTheSystemSeparator) {
 }
 
 TEST(Files, ReadWholeFileHonoursTheLimitAndTextMode) {
-  std::string path = testing::TempDir() + "tonmark_read_test.txt";
+  std::string path = testscratch::file("tonmark_read", ".txt");
   FILE* f = std::fopen(path.c_str(), "wb");
   ASSERT_NE(f, nullptr);
   std::fputs("a\r\nb\rc\n", f);

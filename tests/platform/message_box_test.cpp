@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/message_box.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ void setLog(const char* path) {
 }
 
 TEST(MessageBox, LogHoldsOneLinePerMessageWithEscapedLineBreaks) {
-  std::string path = testing::TempDir() + "tonmark_messages.log";
+  std::string path = testscratch::file("tonmark_messages", ".log");
   std::remove(path.c_str());
   setLog(path.c_str());
   platform::showMessage("Preset loader", "Default bank error: not an fxp file");

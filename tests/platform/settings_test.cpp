@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/settings.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
@@ -20,9 +21,7 @@ std::string readAll(const std::filesystem::path& path) {
 class Settings : public testing::Test {
  protected:
   // One folder per test: ctest runs the tests in parallel.
-  std::filesystem::path dir_ = std::filesystem::path(testing::TempDir()) /
-                               (std::string("tonmark_settings_") +
-                                testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::filesystem::path dir_ = testscratch::path("tonmark_settings");
   std::filesystem::path file_ = dir_ / "Velkora" / "Tonmark" / "settings";
   void SetUp() override {
     std::filesystem::remove_all(dir_);

@@ -13,13 +13,12 @@
 #include "platform/message_box.h"
 #include "platform/module_path.h"
 #include "platform/settings.h"
+#include "tests/support/scratch.h"
 
 class PluginFolderTest : public testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    root_ = std::filesystem::path(testing::TempDir()) /
-            (std::string("tonmark_") + info->test_suite_name() + "_" + info->name());
+    root_ = testscratch::path("tonmark");
     std::error_code ignored;
     std::filesystem::remove_all(root_, ignored);
     std::filesystem::create_directories(root_ / "plugin");

@@ -11,6 +11,7 @@
 #include "platform/message_box.h"
 #include "platform/module_path.h"
 #include "skin/wizards.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
@@ -149,8 +150,7 @@ class WizardFiles : public testing::Test {
   void SetUp() override {
     // ctest runs every case in a process of its own, at the same time as
     // the others: the folder is named after the case.
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = fs::path(testing::TempDir()) / (std::string("tonmark_wizards_") + info->name());
+    folder_ = testscratch::path("tonmark_wizards");
     fs::remove_all(folder_);
     fs::create_directories(folder_ / "skin");
     platform::setModuleFolderOverride(folder_.string() + platform::pathSeparator());

@@ -4,11 +4,12 @@
 #include <string>
 
 #include "tools/skingen/layout.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
 std::string writeSkin(const std::string& name, const std::string& text) {
-  const std::string path = testing::TempDir() + name;
+  const std::string path = testscratch::file("skingen", "_" + name);
   FILE* f = std::fopen(path.c_str(), "wb");
   std::fputs(text.c_str(), f);
   std::fclose(f);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tools/skingen/raster.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ TEST(SkinBitmap, WritesBottomUpPaddedRowsInBgrOrder) {
   skingen::Image image(3, 2, skingen::rgb(10, 20, 30));
   image.blend(0, 0, skingen::rgb(255, 0, 0), 1.0f);   // top left red
   image.blend(2, 1, skingen::rgb(0, 0, 255), 1.0f);   // bottom right blue
-  const std::string path = testing::TempDir() + "skingen_rows.bmp";
+  const std::string path = testscratch::file("skingen_rows", ".bmp");
   ASSERT_TRUE(image.writeBmp(path));
   const std::vector<std::uint8_t> d = readFile(path);
   ASSERT_EQ(d.size(), 54u + 2 * 12);

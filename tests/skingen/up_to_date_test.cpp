@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tools/skingen/artwork.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ TEST(SkinArtwork, CommittedBitmapsMatchTheGenerator) {
                             {"compact", skingen::generateCompactSkin}};
   for (const SkinCase& c : cases) {
     const fs::path source = fs::path(TONMARK_SKINS_DIR) / c.folder;
-    const fs::path scratch = fs::path(testing::TempDir()) / (std::string("skingen_") + c.folder);
+    const fs::path scratch = testscratch::path("skingen", std::string("_") + c.folder);
     fs::remove_all(scratch);
     fs::create_directories(scratch);
     fs::copy_file(source / "skin.xml", scratch / "skin.xml");

@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "tools/skin/skin_tool.h"
 #include "tools/skingen/layout.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ TEST_P(ShippedSkin, LoadsWithoutMessagesAndBindsEveryParameterOnce) {
 }
 
 TEST_P(ShippedSkin, Renders) {
-  const std::string png = testing::TempDir() + "shipped_" + GetParam() + ".png";
+  const std::string png = testscratch::file("shipped", ".png");
   std::string out, err;
   ASSERT_EQ(runTool({"render", folderOf(GetParam()), "-o", png, "--set", "Distort=1"}, out, err), 0) << err;
   std::vector<char> data;

@@ -12,6 +12,7 @@
 #include "platform/message_box.h"
 #include "platform/module_path.h"
 #include "platform/settings.h"
+#include "tests/support/scratch.h"
 
 namespace skintest {
 
@@ -95,13 +96,7 @@ void writeText(const std::string& path, const std::string& text) {
 }
 
 PluginFolder::PluginFolder(const std::string& name) {
-  const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-  std::string unique = name;
-  if (info != nullptr) unique += std::string("_") + info->test_suite_name() + "_" + info->name();
-  for (char& c : unique) {
-    if (c == '/') c = '_';
-  }
-  std::filesystem::path p = std::filesystem::path(testing::TempDir()) / unique;
+  std::filesystem::path p = testscratch::path(name);
   std::filesystem::remove_all(p);
   std::filesystem::create_directories(p);
   path_ = p.string() + platform::pathSeparator();

@@ -1,4 +1,5 @@
 #include "tools/common/fx_files.h"
+#include "tests/support/scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -281,8 +282,7 @@ TEST(FxFilesRead, EveryTruncationOfAValidFileIsRefused) {
 class FxFilesDisk : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("tonmark_fx_files_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    dir_ = testscratch::path("tonmark_fx_files");
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
   }

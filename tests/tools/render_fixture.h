@@ -13,6 +13,7 @@
 #include "platform/dynamic_library.h"
 #include "tools/render/audio_file.h"
 #include "tools/render/render_app.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
@@ -37,8 +38,7 @@ RunResult render(std::vector<std::string> args) {
 class RenderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("tonmark_render_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    dir_ = testscratch::path("tonmark_render");
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tools/render/audio_file.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
@@ -18,8 +19,7 @@ namespace fs = std::filesystem;
 class WavFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("tonmark_wav_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    dir_ = testscratch::path("tonmark_wav");
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
