@@ -3,7 +3,7 @@
 // Windows build alike); a change of even one output bit changes a hash.
 //
 // After a deliberate change of the sound, regenerate with
-//   TONMARK_GOLDEN=1 build/release/tests/dsp/dsp_golden_tests
+//   TONMARK_REGENERATE_GOLDEN=1 build/release/tests/dsp/dsp_golden_tests
 // and paste the printed table over kExpected below.
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@
 
 #include "chain_fixture.h"
 #include "dsp/amp_chain.h"
+#include "tests/support/golden_switch.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ std::vector<float> renderCase(const GoldenCase& c) {
 }
 
 TEST(Golden, OutputHashes) {
-  bool regenerate = std::getenv("TONMARK_GOLDEN") != nullptr;
+  const bool regenerate = regeneratingGoldens();
   for (const GoldenCase& c : kExpected) {
     uint64_t h = hashSamples(renderCase(c));
     if (regenerate) {

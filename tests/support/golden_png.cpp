@@ -1,23 +1,15 @@
 #include "tests/support/golden_png.h"
 
-#include <cstdlib>
 #include <string>
 
 #include "tests/support/golden_png_stb.h"
+#include "tests/support/golden_switch.h"
 
 #if TONMARK_HAVE_PNG_WRITER
 #include "gui/png/png_writer.h"
 #endif
 
 namespace {
-
-bool regenerating() {
-  for (const char* name : {"TONMARK_REGENERATE_GOLDEN", "TONMARK_GOLDEN"}) {
-    const char* v = std::getenv(name);
-    if (v != nullptr && v[0] != 0 && v[0] != '0') return true;
-  }
-  return false;
-}
 
 std::string stem(const std::string& path) {
   size_t slash = path.find_last_of("/\\");
@@ -41,7 +33,7 @@ bool readPngFile(const std::string& path, PixelBuffer& image) {
 }
 
 ::testing::AssertionResult matchesGoldenPng(const PixelBuffer& image, const std::string& path) {
-  if (regenerating()) {
+  if (regeneratingGoldens()) {
 #if TONMARK_HAVE_PNG_WRITER
     std::string error;
     if (!writePng(path.c_str(), image, &error)) return ::testing::AssertionFailure() << error;
