@@ -46,12 +46,31 @@ std::vector<std::string> splitLines(const char* text) {
   return lines;
 }
 
+// A line wider than width becomes several: broken after the last space
+// that fits, or inside a word that alone is too wide.
+std::vector<std::string> wrap(const std::string& line, int32_t width, CDrawContext& measure) {
+  std::vector<std::string> out;
+  std::string rest = line;
+  while (measure.getStringWidth(rest.c_str()) > width && rest.size() > 1) {
+    size_t fit = 1;
+    while (fit < rest.size() && measure.getStringWidth(rest.substr(0, fit + 1).c_str()) <= width) ++fit;
+    size_t space = rest.rfind(' ', fit);
+    size_t cut = space != std::string::npos && space > 0 ? space : fit;
+    out.push_back(rest.substr(0, cut));
+    rest = rest.substr(cut < rest.size() && rest[cut] == ' ' ? cut + 1 : cut);
+  }
+  out.push_back(rest);
+  return out;
+}
+
 class Dialog {
  public:
-  explicit Dialog(const char* text) : lines_(splitLines(text)) {
+  explicit Dialog(const char* text) {
     PixelBuffer scratch(1, 1);
     CDrawContext measure(&scratch);
     measure.setFont(kFont);
+    for (const std::string& line : splitLines(text))
+      for (std::string& part : wrap(line, kMaxTextWidth, measure)) lines_.push_back(std::move(part));
     int32_t textWidth = kMinTextWidth;
     for (const std::string& line : lines_) textWidth = std::max(textWidth, measure.getStringWidth(line.c_str()));
     textWidth = std::min(textWidth, kMaxTextWidth);

@@ -102,6 +102,13 @@ TEST_F(MessageDialog, EachLineBreakStartsALine) {
   Seen one = showAndClose("XML error", "one line", escape);
   Seen three = showAndClose("XML error", "first\nsecond\r\nthird", escape);
   EXPECT_EQ(three.rect.height() - one.rect.height(), 2 * 18);
+  // A line too wide for the dialog goes on in further lines rather than
+  // being cut off.
+  std::string path = "Bitmap not found:";
+  for (int i = 0; i < 40; ++i) path += " folder" + std::to_string(i);
+  Seen wrapped = showAndClose("Bitmap not found", path.c_str(), escape);
+  EXPECT_GT(wrapped.rect.height(), one.rect.height());
+  EXPECT_LE(wrapped.rect.width(), 1000 + 2 * 20);
 }
 
 TEST_F(MessageDialog, WithoutADisplayTheMessageGoesToStandardError) {
