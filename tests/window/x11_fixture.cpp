@@ -32,8 +32,11 @@ class Server {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     std::string fd = std::to_string(fds[1]);
+    // -terminate: the server ends when its last client goes, so a test
+    // process that dies leaves no server behind; the connection kept
+    // below holds it for the life of the process.
     const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "1024x768x24",
-                          "-noreset", nullptr};
+                          "-terminate", nullptr};
     int spawned = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
@@ -50,8 +53,11 @@ class Server {
     if (number.empty()) return;
     name_ = ":" + number;
     setenv("DISPLAY", name_.c_str(), 1);
+    keepAlive_ = XOpenDisplay(name_.c_str());
+    if (keepAlive_ == nullptr) name_.clear();
   }
   ~Server() {
+    if (keepAlive_ != nullptr) XCloseDisplay(keepAlive_);
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
       waitpid(pid_, nullptr, 0);
@@ -62,6 +68,7 @@ class Server {
  private:
   pid_t pid_ = 0;
   std::string name_;
+  Display* keepAlive_ = nullptr;
 };
 
 }  // namespace
