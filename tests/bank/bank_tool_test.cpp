@@ -7,42 +7,16 @@
 #include "tools/bank/bank_tool.h"
 #include "tools/bank/program_text.h"
 #include "tests/support/scratch.h"
+#include "tests/support/file_text.h"
+#include "tests/support/tool_run.h"
 
 namespace {
 
-std::string readFile(const std::string& path) {
-  std::string data;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return data;
-  char buffer[65536];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) data.append(buffer, n);
-  std::fclose(f);
-  return data;
-}
+using testfiles::readFile;
+using testfiles::writeFile;
+using testtool::ToolRun;
 
-void writeFile(const std::string& path, const std::string& text) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  std::fwrite(text.data(), 1, text.size(), f);
-  std::fclose(f);
-}
-
-struct ToolRun {
-  int status;
-  std::string out, err;
-};
-
-ToolRun run(const std::vector<std::string>& args) {
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-  ToolRun r{bank::runBankTool(args, out, err), {}, {}};
-  for (auto [file, text] : {std::pair{out, &r.out}, std::pair{err, &r.err}}) {
-    std::rewind(file);
-    char buffer[65536];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text->append(buffer, n);
-    std::fclose(file);
-  }
-  return r;
-}
+ToolRun run(const std::vector<std::string>& args) { return testtool::run(bank::runBankTool, args); }
 
 std::string temp(const std::string& name) { return testscratch::file("bank_tool", "_" + name); }
 

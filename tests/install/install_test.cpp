@@ -12,18 +12,11 @@
 #include "platform/files.h"
 #include "tests/support/vst_host.h"
 #include "tools/bank/program_text.h"
+#include "tests/support/file_text.h"
 
 namespace {
 
-std::string readFile(const std::string& path) {
-  std::string data;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return data;
-  char buffer[65536];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) data.append(buffer, n);
-  std::fclose(f);
-  return data;
-}
+using testfiles::readFile;
 
 std::string inFolder(const char* name) {
   return std::string(TONMARK_INSTALL_FOLDER) + platform::pathSeparator() + platform::nativeRelativePath(name);

@@ -8,15 +8,11 @@
 
 #include "platform/message_box.h"
 #include "tests/support/scratch.h"
+#include "tests/support/file_text.h"
 
 namespace {
 
-std::string readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+const auto& readAll = testfiles::readFile;
 
 void setLog(const char* path) {
 #ifdef _WIN32

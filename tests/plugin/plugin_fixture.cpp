@@ -1,4 +1,5 @@
 #include "tests/plugin/plugin_fixture.h"
+#include "tests/support/file_text.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -61,12 +62,7 @@ std::vector<char> patternBankChunk() {
   return chunk;
 }
 
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string slurp(const fs::path& path) { return testfiles::readFile(path); }
 
 namespace {
 

@@ -7,31 +7,13 @@
 #include "tests/skin_editor/editor_fixture.h"
 #include "tests/support/golden_png.h"
 #include "tools/skin/skin_tool.h"
+#include "tests/support/tool_run.h"
 
 namespace {
 
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
+using Result = testtool::ToolRun;
 
-std::string readBack(std::FILE* file) {
-  std::rewind(file);
-  std::string text;
-  char buffer[4096];
-  size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof(buffer), file)) > 0) text.append(buffer, n);
-  std::fclose(file);
-  return text;
-}
-
-Result runTool(const std::vector<std::string>& args) {
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-  const int status = skintool::run(args, out, err);
-  return {status, readBack(out), readBack(err)};
-}
+Result runTool(const std::vector<std::string>& args) { return testtool::run(skintool::run, args); }
 
 // A plug-in folder with a skin "blues" holding the fixture bitmaps.
 class SkinTool : public ::testing::Test {

@@ -7,12 +7,14 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/files.h"
 #include "tools/skin/skin_tool.h"
 #include "tools/skingen/layout.h"
 #include "tests/support/scratch.h"
+#include "tests/support/tool_run.h"
 
 namespace {
 
@@ -22,16 +24,10 @@ std::string folderOf(const char* skin) {
 
 // Runs the tool and returns what it printed.
 int runTool(const std::vector<std::string>& args, std::string& out, std::string& err) {
-  std::FILE* o = std::tmpfile();
-  std::FILE* e = std::tmpfile();
-  const int status = skintool::run(args, o, e);
-  for (auto [file, text] : {std::pair{o, &out}, std::pair{e, &err}}) {
-    std::rewind(file);
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text->append(buffer, n);
-    std::fclose(file);
-  }
-  return status;
+  testtool::ToolRun r = testtool::run(skintool::run, args);
+  out = std::move(r.out);
+  err = std::move(r.err);
+  return r.status;
 }
 
 class ShippedSkin : public testing::TestWithParam<const char*> {};

@@ -38,3 +38,31 @@ inline std::string file(std::string_view prefix, std::string_view suffix = {}) {
 }
 
 }  // namespace testscratch
+
+namespace testscratch {
+
+// A fresh, empty folder of the running case's own (testscratch::path(prefix)),
+// removed with what it holds when the test is done.
+class Folder {
+ public:
+  explicit Folder(std::string_view prefix) : dir_(testscratch::path(prefix)) {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+    std::filesystem::create_directories(dir_);
+  }
+  ~Folder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+
+  const std::filesystem::path& dir() const { return dir_; }
+  // A file in the folder.
+  std::string file(std::string_view name) const { return (dir_ / name).string(); }
+
+ private:
+  std::filesystem::path dir_;
+};
+
+}  // namespace testscratch

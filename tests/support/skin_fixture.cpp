@@ -12,6 +12,7 @@
 #include "platform/message_box.h"
 #include "platform/module_path.h"
 #include "platform/settings.h"
+#include "tests/support/file_text.h"
 #include "tests/support/scratch.h"
 
 namespace skintest {
@@ -90,10 +91,7 @@ void writeSolidBmp(const std::string& path, int32_t width, int32_t height, uint3
   writeBmp(path, width, height, [rgb](int32_t, int32_t) { return rgb; });
 }
 
-void writeText(const std::string& path, const std::string& text) {
-  std::ofstream file(path, std::ios::binary);
-  file << text;
-}
+void writeText(const std::string& path, const std::string& text) { testfiles::writeFile(path, text); }
 
 PluginFolder::PluginFolder(const std::string& name) {
   std::filesystem::path p = testscratch::path(name);

@@ -281,14 +281,8 @@ TEST(FxFilesRead, EveryTruncationOfAValidFileIsRefused) {
 
 class FxFilesDisk : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = testscratch::path("tonmark_fx_files");
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::string path(const char* name) const { return (dir_ / name).string(); }
-  std::filesystem::path dir_;
+  testscratch::Folder scratch_{"tonmark_fx_files"};
+  std::string path(const char* name) const { return scratch_.file(name); }
 };
 
 TEST_F(FxFilesDisk, SaveReplacesAtomicallyAndLoadReadsItBack) {

@@ -37,13 +37,9 @@ RunResult render(std::vector<std::string> args) {
 
 class RenderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = testscratch::path("tonmark_render");
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  testscratch::Folder scratch_{"tonmark_render"};
+  const fs::path& dir_ = scratch_.dir();
+  std::string path(const std::string& name) const { return scratch_.file(name); }
 
   // A short mono test signal: a decaying chord of sines with a click, loud
   // enough to reach the distortion.
@@ -69,8 +65,6 @@ class RenderTest : public ::testing::Test {
     EXPECT_TRUE(render::readAudioFile(file, a, error)) << error;
     return a;
   }
-
-  fs::path dir_;
 };
 
 }  // namespace

@@ -18,14 +18,8 @@ namespace fs = std::filesystem;
 
 class WavFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = testscratch::path("tonmark_wav");
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string path(const char* name) const { return (dir_ / name).string(); }
-  fs::path dir_;
+  testscratch::Folder scratch_{"tonmark_wav"};
+  std::string path(const char* name) const { return scratch_.file(name); }
 };
 
 TEST_F(WavFile, RoundTripOfEverySampleFormatWithClipping) {
