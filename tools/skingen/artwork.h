@@ -32,6 +32,25 @@ const char* panelLabel(int parameter);
 bool generateDefaultSkin(const std::string& folder, const Fonts& fonts);
 bool generateCompactSkin(const std::string& folder, const Fonts& fonts);
 
+// A skin object's box on the panel, its corners cut to whole pixels.
+struct Box {
+  float left, top, right, bottom;
+  float width() const { return right - left; }
+  float height() const { return bottom - top; }
+  float cx() const { return (left + right) * 0.5f; }
+  float cy() const { return (top + bottom) * 0.5f; }
+};
+
+// The box of an object at its x and y, w by h (its own w and h where they
+// are negative).
+Box objectBox(const Layout& layout, const LayoutObject& object, float w = -1, float h = -1);
+
+// Reads folder/skin.xml; false after a message on standard error.
+bool readSkinLayout(const std::string& folder, Layout& layout);
+
+// Writes a bitmap of the artwork; false after a message on standard error.
+bool writeArtwork(const Image& image, const std::string& path, Rgb matte = Rgb{});
+
 // Helpers for the skins.
 void drawBrushedMetal(Image& image, int x, int y, int w, int h, Rgb base, std::uint32_t seed,
                       float strength);

@@ -1,9 +1,35 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "tools/skingen/artwork.h"
 
 namespace skingen {
+
+Box objectBox(const Layout& layout, const LayoutObject& object, float w, float h) {
+  const float x = static_cast<float>(layout.number(object, "x"));
+  const float y = static_cast<float>(layout.number(object, "y"));
+  if (w < 0) w = static_cast<float>(layout.number(object, "w"));
+  if (h < 0) h = static_cast<float>(layout.number(object, "h"));
+  return Box{std::trunc(x), std::trunc(y), std::trunc(x + w), std::trunc(y + h)};
+}
+
+bool readSkinLayout(const std::string& folder, Layout& layout) {
+  std::string error;
+  if (!layout.read(folder + "/skin.xml", error)) {
+    std::fprintf(stderr, "tonmark-skingen: %s\n", error.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool writeArtwork(const Image& image, const std::string& path, Rgb matte) {
+  if (!image.writeBmp(path, matte)) {
+    std::fprintf(stderr, "tonmark-skingen: cannot write %s\n", path.c_str());
+    return false;
+  }
+  return true;
+}
 
 Vec knobDirection(float position) {
   const float degrees = (position - 0.5f) * kKnobSweepDegrees;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "tools/skingen/artwork.h"
 
@@ -16,23 +15,6 @@ const Rgb kFace = hex(0xc9cdd2);
 const Rgb kInk = hex(0x1d1f22);
 const Rgb kAccent = hex(0xc23a2b);
 const Rgb kLcd = hex(0x0c1a10);
-
-struct Box {
-  float left, top, right, bottom;
-  float cx() const { return (left + right) * 0.5f; }
-  float cy() const { return (top + bottom) * 0.5f; }
-};
-
-Box rectOf(const Layout& layout, const LayoutObject& o, float w, float h) {
-  const float x = static_cast<float>(layout.number(o, "x"));
-  const float y = static_cast<float>(layout.number(o, "y"));
-  return Box{std::trunc(x), std::trunc(y), std::trunc(x + w), std::trunc(y + h)};
-}
-
-Box rectOf(const Layout& layout, const LayoutObject& o) {
-  return rectOf(layout, o, static_cast<float>(layout.number(o, "w")),
-                static_cast<float>(layout.number(o, "h")));
-}
 
 void drawFaderSlot(Image& image, float cx, float top, float bottom, float handleH) {
   // The handle's centre travels from top + H/2 to bottom - H/2.
@@ -99,11 +81,7 @@ Image drawButtonState(const Image& under, bool on) {
 
 bool generateCompactSkin(const std::string& folder, const Fonts& fonts) {
   Layout layout;
-  std::string error;
-  if (!layout.read(folder + "/skin.xml", error)) {
-    std::fprintf(stderr, "tonmark-skingen: %s\n", error.c_str());
-    return false;
-  }
+  if (!readSkinLayout(folder, layout)) return false;
   const int width = static_cast<int>(layout.constant("WIDTH"));
   const int height = static_cast<int>(layout.constant("HEIGHT"));
   const float topH = static_cast<float>(layout.constant("TOP_H"));
@@ -134,7 +112,7 @@ bool generateCompactSkin(const std::string& folder, const Fonts& fonts) {
   }
 
   for (const LayoutObject* about : layout.objectsOfType("about")) {
-    const Box r = rectOf(layout, *about);
+    const Box r = objectBox(layout, *about);
     fonts.bold.draw(panel, "TONMARK", r.left, r.cy() + fonts.bold.capHeight(17) * 0.5f, 17,
                     hex(0xf0f0f0), Align::Left, 2.0f);
     fonts.condensed.draw(panel, "COMPACT", r.left + fonts.bold.measure("TONMARK", 17, 2.0f) + 6,
@@ -142,7 +120,7 @@ bool generateCompactSkin(const std::string& folder, const Fonts& fonts) {
   }
   for (const char* type : {"wizard", "skinselector"}) {
     for (const LayoutObject* menu : layout.objectsOfType(type)) {
-      const Box r = rectOf(layout, *menu);
+      const Box r = objectBox(layout, *menu);
       panel.fill(r.left - 1, r.top - 1, r.right + 1, r.bottom + 1,
                  [&](Vec p) { return box(p, r.left, r.top, r.right, r.bottom, 3); },
                  [&](Vec p) { return mix(hex(0xe6e8eb), hex(0xbfc3c8), (p.y - r.top) / (r.bottom - r.top)); });
@@ -187,28 +165,28 @@ bool generateCompactSkin(const std::string& folder, const Fonts& fonts) {
   };
   const auto sliders = layout.objectsOfType("slider");
   for (const LayoutObject* s : sliders) {
-    const Box r = rectOf(layout, *s, handleW, sliderLen);
+    const Box r = objectBox(layout, *s, handleW, sliderLen);
     drawFaderSlot(panel, r.cx(), r.top, r.bottom, handleH);
     label(*s, r.cx());
   }
   const auto buttons = layout.objectsOfType("onoff");
-  for (const LayoutObject* b : buttons) label(*b, rectOf(layout, *b, button, button).cx());
+  for (const LayoutObject* b : buttons) label(*b, objectBox(layout, *b, button, button).cx());
   for (const char* type : {"autodisp", "anydisp"}) {
     for (const LayoutObject* display : layout.objectsOfType(type)) {
-      const Box r = rectOf(layout, *display);
+      const Box r = objectBox(layout, *display);
       drawRecess(panel, r.left, r.top, r.right, r.bottom, 2, kLcd, 0.8f);
     }
   }
-  if (!panel.writeBmp(folder + "/faceplate.bmp")) return false;
-  if (!drawFaderHandle(static_cast<int>(handleW), static_cast<int>(handleH)).writeBmp(folder + "/fader.bmp")) {
+  if (!writeArtwork(panel, folder + "/faceplate.bmp")) return false;
+  if (!writeArtwork(drawFaderHandle(static_cast<int>(handleW), static_cast<int>(handleH)), folder + "/fader.bmp")) {
     return false;
   }
   if (!buttons.empty()) {
-    const Box r = rectOf(layout, *buttons.front(), button, button);
+    const Box r = objectBox(layout, *buttons.front(), button, button);
     const Image under = panel.crop(static_cast<int>(r.left), static_cast<int>(r.top),
                                    static_cast<int>(button), static_cast<int>(button));
-    if (!stackFrames({drawButtonState(under, false), drawButtonState(under, true)})
-             .writeBmp(folder + "/button.bmp")) {
+    if (!writeArtwork(stackFrames({drawButtonState(under, false), drawButtonState(under, true)}),
+                      folder + "/button.bmp")) {
       return false;
     }
   }
@@ -221,7 +199,7 @@ bool generateCompactSkin(const std::string& folder, const Fonts& fonts) {
   fonts.condensed.draw(about, "COMPACT  GUITAR  AMPLIFIER", width * 0.5f, 86, 12, kAccent, Align::Centre, 1.5f);
   fonts.regular.draw(about, "Version 1.0  -  click anywhere to close", width * 0.5f, 122, 12,
                      hex(0xd8dade), Align::Centre);
-  return about.writeBmp(folder + "/about.bmp");
+  return writeArtwork(about, folder + "/about.bmp");
 }
 
 }  // namespace skingen

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "tools/skingen/artwork.h"
 
@@ -19,22 +18,6 @@ const Rgb kGold = hex(0xc4a468);
 const Rgb kLcd = hex(0x170f07);
 const Rgb kButton = hex(0x232427);
 
-struct Rect {
-  float left, top, right, bottom;
-  float width() const { return right - left; }
-  float height() const { return bottom - top; }
-  float cx() const { return (left + right) * 0.5f; }
-  float cy() const { return (top + bottom) * 0.5f; }
-};
-
-Rect objectRect(const Layout& layout, const LayoutObject& object, float w = -1, float h = -1) {
-  const float x = static_cast<float>(layout.number(object, "x"));
-  const float y = static_cast<float>(layout.number(object, "y"));
-  if (w < 0) w = static_cast<float>(layout.number(object, "w"));
-  if (h < 0) h = static_cast<float>(layout.number(object, "h"));
-  return Rect{std::trunc(x), std::trunc(y), std::trunc(x + w), std::trunc(y + h)};
-}
-
 void drawTolex(Image& image) {
   for (int y = 0; y < image.height(); ++y) {
     for (int x = 0; x < image.width(); ++x) {
@@ -48,7 +31,7 @@ void drawTolex(Image& image) {
   }
 }
 
-void drawPlate(Image& image, const Rect& r) {
+void drawPlate(Image& image, const Box& r) {
   // Drop shadow of the plate on the covering, then the brushed face with a
   // bevel: light along the top edge, dark along the bottom.
   image.fill(r.left - 4, r.top - 2, r.right + 4, r.bottom + 6,
@@ -70,7 +53,7 @@ void drawPlate(Image& image, const Rect& r) {
   image.draw(face, static_cast<int>(r.left), static_cast<int>(r.top));
 }
 
-void drawSection(Image& image, const Fonts& fonts, const Rect& r, const char* title) {
+void drawSection(Image& image, const Fonts& fonts, const Box& r, const char* title) {
   // An engraved outline broken by the section title.
   const float size = 13.0f, tracking = 2.0f;
   const float textWidth = fonts.bold.measure(title, size, tracking);
@@ -212,7 +195,7 @@ Image drawSwitchState(const Image& under, bool on) {
   return state;
 }
 
-void drawMenuButton(Image& image, const Fonts& fonts, const Rect& r, const char* caption) {
+void drawMenuButton(Image& image, const Fonts& fonts, const Box& r, const char* caption) {
   drawRecess(image, r.left, r.top, r.right, r.bottom, 4, kButton, 1.0f);
   // Drop-down arrow.
   const float ax = r.right - 12, ay = r.cy() + 1;
@@ -226,7 +209,7 @@ void drawMenuButton(Image& image, const Fonts& fonts, const Rect& r, const char*
                   Align::Right, 1.5f);
 }
 
-void drawLogo(Image& image, const Fonts& fonts, const Rect& r, float size) {
+void drawLogo(Image& image, const Fonts& fonts, const Box& r, float size) {
   const float baseline = r.cy() + fonts.bold.capHeight(size) * 0.35f;
   fonts.bold.draw(image, "TONMARK", r.cx() + 1, baseline + 2, size, Rgb{0, 0, 0}, Align::Centre,
                   size * 0.12f, 0.6f);
@@ -235,23 +218,11 @@ void drawLogo(Image& image, const Fonts& fonts, const Rect& r, float size) {
                        kCream, Align::Centre, size * 0.05f, 0.85f);
 }
 
-bool write(const Image& image, const std::string& path, Rgb matte = Rgb{}) {
-  if (!image.writeBmp(path, matte)) {
-    std::fprintf(stderr, "tonmark-skingen: cannot write %s\n", path.c_str());
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 bool generateDefaultSkin(const std::string& folder, const Fonts& fonts) {
   Layout layout;
-  std::string error;
-  if (!layout.read(folder + "/skin.xml", error)) {
-    std::fprintf(stderr, "tonmark-skingen: %s\n", error.c_str());
-    return false;
-  }
+  if (!readSkinLayout(folder, layout)) return false;
   const int width = static_cast<int>(layout.constant("WIDTH"));
   const int height = static_cast<int>(layout.constant("HEIGHT"));
   const float topH = static_cast<float>(layout.constant("TOP_H"));
@@ -265,7 +236,7 @@ bool generateDefaultSkin(const std::string& folder, const Fonts& fonts) {
   panel.fill(0, topH - 1, static_cast<float>(width), topH + 2,
              [&](Vec p) { return std::fabs(p.y - (topH + 0.5f)) - 1.0f; },
              [&](Vec p) { return scale(kGold, 0.9f + 0.2f * smoothNoise(5, p.x / 30, 0)); });
-  const Rect plate{margin * 0.5f, topH + 6, width - margin * 0.5f, height - margin * 0.4f};
+  const Box plate{margin * 0.5f, topH + 6, width - margin * 0.5f, height - margin * 0.4f};
   drawPlate(panel, plate);
 
   struct Section {
@@ -279,50 +250,50 @@ bool generateDefaultSkin(const std::string& folder, const Fonts& fonts) {
   for (const Section& s : sections) {
     const float x = static_cast<float>(layout.constant(s.x));
     const float w = static_cast<float>(layout.constant(s.w));
-    drawSection(panel, fonts, Rect{x, sectionY, x + w, sectionBottom}, s.title);
+    drawSection(panel, fonts, Box{x, sectionY, x + w, sectionBottom}, s.title);
   }
 
   for (const char* type : {"compdisp", "speaker"}) {
     for (const LayoutObject* view : layout.objectsOfType(type)) {
-      const Rect r = objectRect(layout, *view);
+      const Box r = objectBox(layout, *view);
       drawRecess(panel, r.left - 3, r.top - 3, r.right + 3, r.bottom + 3, 4, hex(0x171f28), 1.2f);
     }
   }
   for (const LayoutObject* about : layout.objectsOfType("about")) {
-    drawLogo(panel, fonts, objectRect(layout, *about), 40);
+    drawLogo(panel, fonts, objectBox(layout, *about), 40);
   }
 
   const auto knobs = layout.objectsOfType("knob");
   for (const LayoutObject* knob : knobs) {
-    const Rect r = objectRect(layout, *knob);
+    const Box r = objectBox(layout, *knob);
     drawKnobScale(panel, fonts, r.cx(), r.cy());
   }
-  auto label = [&](const LayoutObject& control, const Rect& r) {
+  auto label = [&](const LayoutObject& control, const Box& r) {
     const int id = static_cast<int>(layout.number(control, "id"));
     fonts.condensed.draw(panel, panelLabel(id), r.cx(), r.bottom + 12, 10.5f, kCream, Align::Centre,
                          1.0f);
   };
-  for (const LayoutObject* knob : knobs) label(*knob, objectRect(layout, *knob));
+  for (const LayoutObject* knob : knobs) label(*knob, objectBox(layout, *knob));
   const auto switches = layout.objectsOfType("onoff");
   const float switchW = static_cast<float>(layout.constant("SWITCH_W"));
   const float switchH = static_cast<float>(layout.constant("SWITCH_H"));
   for (const LayoutObject* s : switches) {
-    const Rect r = objectRect(layout, *s, switchW, switchH);
+    const Box r = objectBox(layout, *s, switchW, switchH);
     label(*s, r);
     fonts.condensed.draw(panel, "ON", r.cx() - 12, r.top + 7, 8.5f, kCream, Align::Centre, 0.5f, 0.8f);
     fonts.condensed.draw(panel, "OFF", r.cx() - 12, r.bottom - 1, 8.5f, kCream, Align::Centre, 0.5f, 0.8f);
   }
   for (const char* type : {"autodisp", "anydisp"}) {
     for (const LayoutObject* display : layout.objectsOfType(type)) {
-      const Rect r = objectRect(layout, *display);
+      const Box r = objectBox(layout, *display);
       drawRecess(panel, r.left, r.top, r.right, r.bottom, 3, kLcd, 1.0f);
     }
   }
   for (const LayoutObject* menu : layout.objectsOfType("wizard")) {
-    drawMenuButton(panel, fonts, objectRect(layout, *menu), "PRESETS");
+    drawMenuButton(panel, fonts, objectBox(layout, *menu), "PRESETS");
   }
   for (const LayoutObject* menu : layout.objectsOfType("skinselector")) {
-    const Rect r = objectRect(layout, *menu);
+    const Box r = objectBox(layout, *menu);
     drawMenuButton(panel, fonts, r, "SKIN");
     // A selector that draws no entry text (the menu shows its first entry,
     // whichever skin is open) gets its caption painted in.
@@ -331,11 +302,11 @@ bool generateDefaultSkin(const std::string& folder, const Fonts& fonts) {
                          kCream, Align::Centre);
     }
   }
-  if (!write(panel, folder + "/panel.bmp")) return false;
+  if (!writeArtwork(panel, folder + "/panel.bmp")) return false;
 
   // Knob frames, laid over the plate colour where a knob sits.
   if (!knobs.empty()) {
-    const Rect r = objectRect(layout, *knobs.front());
+    const Box r = objectBox(layout, *knobs.front());
     const int size = static_cast<int>(r.width());
     std::vector<Image> frames;
     for (int i = 0; i < kKnobFrames; ++i) {
@@ -344,15 +315,15 @@ bool generateDefaultSkin(const std::string& folder, const Fonts& fonts) {
       frames.push_back(std::move(frame));
     }
     const Rgb matte = panel.meanColour(static_cast<int>(r.left), static_cast<int>(r.top), size, size);
-    if (!write(stackFrames(frames), folder + "/knob.bmp", matte)) return false;
+    if (!writeArtwork(stackFrames(frames), folder + "/knob.bmp", matte)) return false;
   }
 
   // The switch is drawn opaque over the piece of panel it covers.
   if (!switches.empty()) {
-    const Rect r = objectRect(layout, *switches.front(), switchW, switchH);
+    const Box r = objectBox(layout, *switches.front(), switchW, switchH);
     const Image under = panel.crop(static_cast<int>(r.left), static_cast<int>(r.top),
                                    static_cast<int>(switchW), static_cast<int>(switchH));
-    if (!write(stackFrames({drawSwitchState(under, false), drawSwitchState(under, true)}),
+    if (!writeArtwork(stackFrames({drawSwitchState(under, false), drawSwitchState(under, true)}),
                folder + "/switch.bmp")) {
       return false;
     }
@@ -362,8 +333,8 @@ bool generateDefaultSkin(const std::string& folder, const Fonts& fonts) {
   // the band 50 to 15 pixels above the bottom, which stays plain.
   Image about(width, height, kTolex);
   drawTolex(about);
-  drawPlate(about, Rect{24, 24, width - 24.0f, height - 64.0f});
-  drawLogo(about, fonts, Rect{0, 40, static_cast<float>(width), 130}, 64);
+  drawPlate(about, Box{24, 24, width - 24.0f, height - 64.0f});
+  drawLogo(about, fonts, Box{0, 40, static_cast<float>(width), 130}, 64);
   const char* const lines[] = {
       "Guitar amplifier: compressor, tone stage, oversampled pre-amp and power amp, cabinet",
       "Version 1.0",
@@ -374,7 +345,7 @@ bool generateDefaultSkin(const std::string& folder, const Fonts& fonts) {
     fonts.regular.draw(about, line, width * 0.5f, y, 15, kCream, Align::Centre);
     y += 24;
   }
-  return write(about, folder + "/about.bmp");
+  return writeArtwork(about, folder + "/about.bmp");
 }
 
 }  // namespace skingen
