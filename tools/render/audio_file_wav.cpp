@@ -280,11 +280,4 @@ bool AudioWriter::finish(std::string& error) {
   return true;
 }
 
-bool writeAudioFile(const std::string& path, const AudioBuffer& audio, int bits, std::string& error) {
-  AudioWriter writer;
-  if (!writer.open(path, audio.channels, audio.sampleRate, bits, error)) return false;
-  writer.write(audio.samples.data(), audio.frames());
-  return writer.finish(error);
-}
-
 }  // namespace render
