@@ -52,6 +52,15 @@ TEST(BankTool, ConvertsBackAndForthThroughEveryForm) {
   }
 }
 
+TEST(BankTool, HelpGoesToStandardOutputAndSucceeds) {
+  for (const char* flag : {"--help", "-h"}) {
+    const ToolRun r = run({flag});
+    EXPECT_EQ(r.status, 0) << flag;
+    EXPECT_NE(r.out.find("usage: tonmark-bank"), std::string::npos) << flag;
+    EXPECT_TRUE(r.err.empty()) << r.err;
+  }
+}
+
 TEST(BankTool, ReportsWrongCommandLinesAndBadInput) {
   writeFile(temp("bad.txt"), "[A]\nTone = 2\n");
   writeFile(temp("foreign.fxb"), std::string("CcnK\0\0\0\0FBCh\0\0\0\x01xxxx", 20));

@@ -76,6 +76,16 @@ TEST_F(SkinTool, UnloadableSkinsAndBadArguments) {
   EXPECT_EQ(runTool({"paint", skin()}).status, 2);
 }
 
+TEST_F(SkinTool, HelpGoesToStandardOutputAndSucceeds) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help"}, {"-h"}, {"check", "--help"}, {"render", skin(), "--help"}}) {
+    const Result r = runTool(args);
+    EXPECT_EQ(r.status, 0) << args.back();
+    EXPECT_NE(r.out.find("usage: tonmark-skin check"), std::string::npos) << r.out;
+    EXPECT_TRUE(r.err.empty()) << r.err;
+  }
+}
+
 TEST_F(SkinTool, RenderWritesTheEditorWithValuesAndHint) {
   write(R"(<background filename="small.bmp"/>
            <knob x="17" y="4" w="30" h="40" id="9" stackbmp="yes" bitmap_handle="strip.bmp"/>)");

@@ -45,11 +45,14 @@ bool writeText(const std::string& path, const std::string& text, std::FILE* out)
   return std::fclose(f) == 0 && ok;
 }
 
+const char* kUsage =
+    "usage: tonmark-bank [--chunk] INPUT OUTPUT\n"
+    "  INPUT and OUTPUT are .txt (readable programs), .fxb (bank) or .fxp (program);\n"
+    "  OUTPUT - writes text to standard output. --chunk writes .fxb/.fxp as chunks.\n"
+    "  Exit status: 0 done, 1 failed, 2 wrong command line.\n";
+
 int usage(std::FILE* err) {
-  std::fprintf(err,
-               "usage: tonmark-bank [--chunk] INPUT OUTPUT\n"
-               "  INPUT and OUTPUT are .txt (readable programs), .fxb (bank) or .fxp (program);\n"
-               "  OUTPUT - writes text to standard output. --chunk writes .fxb/.fxp as chunks.\n");
+  std::fputs(kUsage, err);
   return 2;
 }
 
@@ -59,6 +62,10 @@ int runBankTool(const std::vector<std::string>& args, std::FILE* out, std::FILE*
   bool chunk = false;
   std::vector<std::string> paths;
   for (const std::string& arg : args) {
+    if (arg == "-h" || arg == "--help") {
+      std::fputs(kUsage, out);
+      return 0;
+    }
     if (arg == "--chunk") {
       chunk = true;
     } else if (arg.size() > 1 && arg[0] == '-') {

@@ -60,6 +60,14 @@ std::string flagNames(VstInt32 flags) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::string first = argc > 1 ? argv[1] : "";
+  if (first == "-h" || first == "--help" || argc > 2 || (first.size() > 1 && first[0] == '-')) {
+    std::fputs("usage: tonmark-probe [PLUGIN_LIBRARY]\n"
+               "  Loads the plug-in (default: the one built here) as a host does and prints what it\n"
+               "  announces. Exit status: 0 done, 1 failed, 2 wrong command line.\n",
+               first == "-h" || first == "--help" ? stdout : stderr);
+    return first == "-h" || first == "--help" ? 0 : 2;
+  }
   std::string path = argc > 1 ? argv[1] : std::string(TONMARK_PLUGIN_DIR "/Tonmark") + platform::libraryFileSuffix();
   std::string error;
   void* library = platform::loadLibrary(path, &error);

@@ -40,6 +40,15 @@ const char* kUsage =
     "usage: tonmark-skin check SKIN_FOLDER [--json]\n"
     "       tonmark-skin render SKIN_FOLDER -o editor.png [--set NAME=VALUE]... [--mouse X,Y] [--about N]\n";
 
+const char* kHelp =
+    "\n"
+    "check prints every message the skin's load shows and one row per view (class, tag,\n"
+    "rectangle, value); --json prints the same as one JSON object. Exit status 0 without\n"
+    "messages, 1 with messages, 2 when the skin cannot be loaded or the command line is wrong.\n"
+    "render draws the editor to a PNG: --set sets a parameter (name in any case, or index)\n"
+    "to VALUE from 0 to 1, --mouse puts the mouse at X,Y for the hint line, --about N shows\n"
+    "about box N open. The plug-in folder is SKIN_FOLDER's parent.\n";
+
 bool isSeparator(char c) { return c == '/' || c == platform::pathSeparator(); }
 
 // The plug-in and its editor on one skin folder, headless, with every
@@ -365,6 +374,13 @@ std::string viewClassName(const CView* view) {
 }
 
 int run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+  for (const std::string& arg : args) {
+    if (arg == "-h" || arg == "--help") {
+      std::fputs(kUsage, out);
+      std::fputs(kHelp, out);
+      return 0;
+    }
+  }
   if (args.size() < 2) {
     std::fputs(kUsage, err);
     return 2;
