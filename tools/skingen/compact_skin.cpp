@@ -1,6 +1,7 @@
 // The compact skin: a light aluminium strip with a row of faders, green
 // read-outs and one push button for the drive, about half the default
-// skin's size.
+// skin's size. Above the faders a row of three dark windows: the
+// compressor curve, the hint line and the speaker.
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +16,7 @@ const Rgb kFace = hex(0xc9cdd2);
 const Rgb kInk = hex(0x1d1f22);
 const Rgb kAccent = hex(0xc23a2b);
 const Rgb kLcd = hex(0x0c1a10);
+const Rgb kView = rgb(23, 31, 40);  // the background the speaker and curve views fill
 
 void drawFaderSlot(Image& image, float cx, float top, float bottom, float handleH) {
   // The handle's centre travels from top + H/2 to bottom - H/2.
@@ -171,6 +173,14 @@ bool generateCompactSkin(const std::string& folder, const Fonts& fonts) {
   }
   const auto buttons = layout.objectsOfType("onoff");
   for (const LayoutObject* b : buttons) label(*b, objectBox(layout, *b, button, button).cx());
+  // The views paint their own background; the bezel shows a thin rim of
+  // the same colour around them.
+  for (const char* type : {"compdisp", "speaker"}) {
+    for (const LayoutObject* view : layout.objectsOfType(type)) {
+      const Box r = objectBox(layout, *view);
+      drawRecess(panel, r.left - 2, r.top - 2, r.right + 2, r.bottom + 2, 3, kView, 1.0f);
+    }
+  }
   for (const char* type : {"autodisp", "anydisp"}) {
     for (const LayoutObject* display : layout.objectsOfType(type)) {
       const Box r = objectBox(layout, *display);
@@ -195,9 +205,11 @@ bool generateCompactSkin(const std::string& folder, const Fonts& fonts) {
   // band 50 to 15 pixels above the bottom.
   Image about(width, height, hex(0x1b1c1f));
   drawBrushedMetal(about, 0, 0, width, height, hex(0x24262a), 32, 0.1f);
-  fonts.bold.draw(about, "TONMARK", width * 0.5f, 62, 36, hex(0xf0f0f0), Align::Centre, 5);
-  fonts.condensed.draw(about, "COMPACT  GUITAR  AMPLIFIER", width * 0.5f, 86, 12, kAccent, Align::Centre, 1.5f);
-  fonts.regular.draw(about, "Version 1.0  -  click anywhere to close", width * 0.5f, 122, 12,
+  const float mid = (static_cast<float>(height) - 50) * 0.5f;  // of the part above the notices
+  fonts.bold.draw(about, "TONMARK", width * 0.5f, mid - 12, 36, hex(0xf0f0f0), Align::Centre, 5);
+  fonts.condensed.draw(about, "COMPACT  GUITAR  AMPLIFIER", width * 0.5f, mid + 12, 12, kAccent, Align::Centre,
+                       1.5f);
+  fonts.regular.draw(about, "Version 1.0  -  click anywhere to close", width * 0.5f, mid + 48, 12,
                      hex(0xd8dade), Align::Centre);
   return writeArtwork(about, folder + "/about.bmp");
 }
