@@ -12,6 +12,19 @@ namespace {
 
 using skintest::EditorFixture;
 
+// Applies the text attributes of one display element, read in the
+// fixture's skin folder; false when the element does not parse.
+bool applyAttributes(EditorFixture& fx, const std::string& element, CParamDisplay& display) {
+  XmlNode* node = parseXmlText(element.c_str());
+  if (node == nullptr) return false;
+  TagList tags;
+  buildTagList(tags, node);
+  SkinContext context(fx.folder.skinFolder().c_str(), nullptr, false);
+  fx.editor->applyTextAttributes(&display, "display", tags, context);
+  freeXmlTree(node);
+  return true;
+}
+
 struct Attributes {
   int32_t font = 3;
   int32_t halign = 1;
@@ -61,15 +74,8 @@ TEST(TextAttributes, TagsSetTheDisplaysAttributes) {
     EditorFixture fx;
     fx.open("<background filename=\"panel.bmp\"/>");
     fx.messages.messages.clear();
-    const std::string element = std::string("<display ") + c.tags + "/>";
-    XmlNode* node = parseXmlText(element.c_str());
-    ASSERT_NE(node, nullptr);
-    TagList tags;
-    buildTagList(tags, node);
-    SkinContext context(fx.folder.skinFolder().c_str(), nullptr, false);
     CParamDisplay display(CRect{30, 40, 90, 60});
-    fx.editor->applyTextAttributes(&display, "display", tags, context);
-    freeXmlTree(node);
+    ASSERT_TRUE(applyAttributes(fx, std::string("<display ") + c.tags + "/>", display));
 
     EXPECT_EQ(display.getFont(), c.expected.font);
     EXPECT_EQ(display.getHoriAlign(), c.expected.halign);
@@ -92,13 +98,8 @@ TEST(TextAttributes, TagsSetTheDisplaysAttributes) {
 TEST(TextAttributes, TransparentWithoutBackgroundChangesNothing) {
   EditorFixture fx;
   fx.make("<background filename=\"panel.bmp\"/>");
-  XmlNode* node = parseXmlText(R"(<display transparent="yes"/>)");
-  TagList tags;
-  buildTagList(tags, node);
-  SkinContext context(fx.folder.skinFolder().c_str(), nullptr, false);
   CParamDisplay display(CRect{30, 40, 90, 60});
-  fx.editor->applyTextAttributes(&display, "display", tags, context);
-  freeXmlTree(node);
+  ASSERT_TRUE(applyAttributes(fx, R"(<display transparent="yes"/>)", display));
   EXPECT_EQ(display.getBackground(), nullptr);
 }
 
