@@ -14,7 +14,8 @@ using skintest::EditorFixture;
 
 // Applies the text attributes of one display element, read in the
 // fixture's skin folder; false when the element does not parse.
-bool applyAttributes(EditorFixture& fx, const std::string& element, CParamDisplay& display) {
+template <class Fixture>
+bool applyAttributes(Fixture& fx, const std::string& element, CParamDisplay& display) {
   XmlNode* node = parseXmlText(element.c_str());
   if (node == nullptr) return false;
   TagList tags;
