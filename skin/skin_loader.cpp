@@ -14,7 +14,19 @@ bool equalIgnoringCase(const char* a, const char* b) {
   return *a == *b;
 }
 
+SkinObjectObserver gObserver = nullptr;
+void* gObserverUser = nullptr;
+
+void observe(int number, const XmlNode* node, const char* xmlPath, int result) {
+  if (gObserver != nullptr) gObserver(gObserverUser, number, node, xmlPath, result);
+}
+
 }  // namespace
+
+void setSkinObjectObserver(SkinObjectObserver observer, void* user) {
+  gObserver = observer;
+  gObserverUser = user;
+}
 
 bool loadSkin(SkinObjectFactory& factory, SkinContext& context) {
   XmlNode* root = context.xmlPath[0] != '\0' ? loadXmlFile(context.xmlPath) : nullptr;
@@ -27,12 +39,16 @@ bool loadSkin(SkinObjectFactory& factory, SkinContext& context) {
     freeXmlTree(root);
     return false;
   }
+  int number = 0;
   for (XmlNode* child = root->firstChild; child != nullptr; child = child->nextSibling) {
+    ++number;
     if (context.sizePass && !equalIgnoringCase(child->name, "background")) continue;
     TagList tags;
     buildTagList(tags, child);
-    factory.createObject(child->name, tags, context);
+    observe(number, child, context.xmlPath, kSkinObjectPending);
+    observe(number, child, context.xmlPath, factory.createObject(child->name, tags, context));
   }
+  observe(0, nullptr, context.xmlPath, 0);
   freeXmlTree(root);
   return true;
 }

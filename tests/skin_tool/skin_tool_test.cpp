@@ -76,6 +76,67 @@ TEST_F(SkinTool, UnloadableSkinsAndBadArguments) {
   EXPECT_EQ(runTool({"paint", skin()}).status, 2);
 }
 
+// What the load itself says little or nothing about, the tool locates: the
+// object a message came from, elements and bitmaps passed over in silence,
+// and where a file stops being well formed.
+TEST_F(SkinTool, CheckTellsWhereTheFaultIs) {
+  skintest::writeText(skin() + "text.bmp", "not a bitmap");
+  const std::string xml = skin() + "skin.xml";
+  struct Case {
+    const char* name;
+    std::string file;  // the whole skin.xml
+    int status;
+    std::string expected;
+  };
+  const std::string background = "<GUI>\n<background filename=\"small.bmp\"/>\n";
+  const Case cases[] = {
+      {"bad expression", background + "<knob x=\"0\" y=\"0\" w=\"9\" h=\"9\" id=\"1 +\"/>\n</GUI>", 1,
+       "message [Skin Error] Error calculating value of tag id for object knob\n"
+       "  at object 2 of " + xml + ": <knob x=\"0\" y=\"0\" w=\"9\" h=\"9\" id=\"1 +\">\n"},
+      {"numbered in the file", background + "<CONSTANTS>A = 1</CONSTANTS>\n<knob x=\"0\" y=\"0\" w=\"9\" h=\"9\"/>\n</GUI>",
+       1, "  at object 3 of "},
+      {"unknown element", background + "<knbo x=\"0\" y=\"0\" id=\"1\"/>\n</GUI>", 0,
+       "note: object 2 <knbo> is no object type of the skin and was skipped\n"},
+      {"missing bitmap", background + "<onoff x=\"0\" y=\"0\" id=\"1\" bitmap_handle=\"Gone.BMP\"/>\n</GUI>", 0,
+       "note: object 2 <onoff>: bitmap 'Gone.BMP' is missing: there is no file " + skin() + "Gone.BMP\n"},
+      {"not a bitmap", background + "<onoff x=\"0\" y=\"0\" id=\"1\" bitmap_handle=\"text.bmp\"/>\n</GUI>", 0,
+       "note: object 2 <onoff>: bitmap 'text.bmp' is not a bitmap the skin can decode: " + skin() + "text.bmp\n"},
+      {"bitmap outside", background + "<onoff x=\"0\" y=\"0\" id=\"1\" bitmap_handle=\"..\\x.bmp\"/>\n</GUI>", 0,
+       "bitmap '..\\x.bmp' lies outside the skin folder and is not read\n"},
+      {"element left open", "<GUI>\n<background filename=\"small.bmp\">\n<knob x=\"0\"/>\n</GUI>\n", 2,
+       "message [Missing file] " + xml + "\nmessage [Missing file] " + xml + "\nnote: " + xml +
+           ": line 2: this element is not well formed or not closed: <background filename=\"small.bmp\">\n"},
+      {"root never closed", "<GUI>\n<background filename=\"small.bmp\"/>\n", 2,
+       "note: " + xml + ": line 1: the first element is never closed\n"},
+      {"quote missing", "<GUI>\n<background filename=\"small.bmp\"/>\n<knob x=\"0/>\n</GUI>\n", 2,
+       "line 3: this element is not well formed or not closed: <knob x=\"0/>"},
+      {"wrong root", "<GIU>\n<background filename=\"small.bmp\"/>\n</GIU>\n", 2,
+       "note: " + xml + ": the first element is <GIU>; a skin file holds one <GUI> element with the objects inside\n"},
+  };
+  for (const Case& c : cases) {
+    folder.writeSkin(c.file, "blues");
+    const Result r = runTool({"check", skin()});
+    EXPECT_EQ(r.status, c.status) << c.name;
+    EXPECT_NE(r.out.find(c.expected), std::string::npos) << c.name << "\n" << r.out;
+  }
+
+  // A sound skin has neither places nor notes; --json stays as it was.
+  write(R"(<background filename="small.bmp"/><onoff x="0" y="0" id="1" bitmap_handle="onoff.bmp"/>)");
+  const Result sound = runTool({"check", skin()});
+  EXPECT_EQ(sound.status, 0);
+  EXPECT_EQ(sound.out.find("note:"), std::string::npos) << sound.out;
+  write(R"(<background filename="small.bmp"/><knob x="0" y="0" w="9" h="9"/><onoff x="0" y="0" id="1" bitmap_handle="gone.bmp"/>)");
+  const Result json = runTool({"check", skin(), "--json"});
+  EXPECT_EQ(json.out.find("note"), std::string::npos) << json.out;
+  EXPECT_EQ(json.out.find("at object"), std::string::npos) << json.out;
+
+  // render tells the place on standard error too.
+  const Result render = runTool({"render", skin(), "-o", folder.path() + "where.png"});
+  EXPECT_NE(render.err.find("Missing tag id for object knob\n  at object 2 of "), std::string::npos) << render.err;
+  EXPECT_NE(render.err.find("note: object 3 <onoff>: bitmap 'gone.bmp' is missing"), std::string::npos) << render.err;
+  std::remove((folder.path() + "where.png").c_str());
+}
+
 TEST_F(SkinTool, HelpGoesToStandardOutputAndSucceeds) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--help"}, {"-h"}, {"check", "--help"}, {"render", skin(), "--help"}}) {

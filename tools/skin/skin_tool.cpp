@@ -14,8 +14,11 @@
 #include "platform/module_path.h"
 #include "plugin/amp_effect.h"
 #include "skin/displays.h"
+#include "skin/bmp_decoder.h"
 #include "skin/meters.h"
 #include "skin/skin_editor.h"
+#include "skin/skin_loader.h"
+#include "skin/xml_reader.h"
 #include "skin/wizards.h"
 #include "tools/skin/png_file.h"
 
@@ -26,10 +29,167 @@ namespace {
 struct Message {
   std::string title;
   std::string text;
+  std::string where;  // the object the load was reading when it was shown; empty outside objects
+};
+
+bool endsWithBmp(const char* text) {
+  const size_t n = std::strlen(text);
+  if (n < 4) return false;
+  std::string tail(text + n - 4);
+  for (char& c : tail) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  return tail == ".bmp";
+}
+
+// The element as written, attributes in order: <knob x="1" id="GAIN +">.
+std::string elementText(const XmlNode& node) {
+  std::string text = "<";
+  text += node.name;
+  for (const XmlAttribute* a = node.firstAttribute; a != nullptr; a = a->next) {
+    text += ' ';
+    text += a->name;
+    text += "=\"";
+    text += a->value != nullptr ? a->value : "";
+    text += '"';
+  }
+  text += '>';
+  return text;
+}
+
+// What the tool learns while a skin loads: the messages, the object each was
+// shown for, and notes on what the load passes over in silence (a bitmap
+// that is missing or cannot be decoded).
+struct LoadTrace {
+  std::vector<Message>* messages = nullptr;
+  std::string skinFolder;  // ends with the separator
+  std::string object;
+  std::vector<std::string> notes;
+  std::vector<std::string> bitmapsChecked;
+
+  void note(const std::string& text) {
+    for (const std::string& n : notes) {
+      if (n == text) return;
+    }
+    notes.push_back(text);
+  }
+
+  void checkBitmap(int number, const XmlNode& node, const char* name) {
+    for (const std::string& seen : bitmapsChecked) {
+      if (seen == name) return;
+    }
+    bitmapsChecked.emplace_back(name);
+    std::string prefix = "object ";
+    prefix += std::to_string(number);
+    prefix += " <";
+    prefix += node.name;
+    prefix += ">: bitmap '";
+    prefix += name;
+    prefix += "' ";
+    if (!platform::isContainedRelativePath(name)) {
+      note(prefix + "lies outside the skin folder and is not read");
+      return;
+    }
+    const std::string path = skinFolder + platform::nativeRelativePath(name);
+    std::vector<char> data;
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint32_t> pixels;
+    if (!platform::fileExists(path)) {
+      note(prefix + "is missing: there is no file " + path);
+    } else if (!platform::readWholeFile(path, data, kMaxBitmapFileBytes)) {
+      note(prefix + "cannot be read: " + path);
+    } else if (!decodeBmp(reinterpret_cast<const uint8_t*>(data.data()), data.size(), width, height, pixels)) {
+      note(prefix + "is not a bitmap the skin can decode: " + path);
+    }
+  }
 };
 
 void collect(void* user, const char* title, const char* text) {
-  static_cast<std::vector<Message>*>(user)->push_back({title, text});
+  auto* trace = static_cast<LoadTrace*>(user);
+  trace->messages->push_back({title, text, trace->object});
+}
+
+void observeObject(void* user, int number, const XmlNode* node, const char* xmlPath, int result) {
+  auto* trace = static_cast<LoadTrace*>(user);
+  if (node == nullptr) {
+    trace->object.clear();
+    return;
+  }
+  if (result == -1) {
+    std::string text = "object ";
+    text += std::to_string(number);
+    text += " <";
+    text += node->name;
+    text += "> is no object type of the skin and was skipped";
+    trace->note(text);
+  }
+  if (result != kSkinObjectPending) return;
+  trace->object = "object " + std::to_string(number) + " of " + xmlPath + ": " + elementText(*node);
+  for (const XmlAttribute* a = node->firstAttribute; a != nullptr; a = a->next) {
+    if (a->value != nullptr && endsWithBmp(a->value)) trace->checkBitmap(number, *node, a->value);
+  }
+}
+
+// The line of text[position], counted from 1.
+int lineAt(const std::vector<char>& text, size_t position) {
+  int line = 1;
+  for (size_t i = 0; i < position && i < text.size(); ++i) line += text[i] == '\n' ? 1 : 0;
+  return line;
+}
+
+// The element a skin file starts with, when it is not GUI.
+std::string rootNote(const std::string& path) {
+  std::vector<char> text;
+  if (!platform::readWholeFile(path, text, kMaxXmlFileBytes, platform::ReadMode::Text)) return path;
+  text.push_back('\0');
+  XmlNode* root = parseXmlText(text.data());
+  std::string note = path;
+  note += ": the first element is <";
+  note += root != nullptr ? root->name : "?";
+  note += ">; a skin file holds one <GUI> element with the objects inside";
+  freeXmlTree(root);
+  return note;
+}
+
+// Why a skin file that exists does not parse: the first child of its root
+// element that is not well formed, or the root itself.
+std::string malformedNote(const std::string& path) {
+  std::vector<char> text;
+  if (!platform::readWholeFile(path, text, kMaxXmlFileBytes, platform::ReadMode::Text)) {
+    return path + " cannot be read or is larger than " + std::to_string(kMaxXmlFileBytes) + " bytes";
+  }
+  text.push_back('\0');
+  const char* t = text.data();
+  const size_t size = text.size() - 1;
+  size_t p = 0;
+  while (p < size && t[p] != '<') ++p;
+  if (p == size) return path + " holds no element";
+  const size_t root = p;
+  // The end of the root's opening tag, quoted values skipped.
+  bool quoted = false;
+  while (p < size && (quoted || t[p] != '>')) quoted = t[p++] == '"' ? !quoted : quoted;
+  const std::string start = path + ": line ";
+  if (p == size) return start + std::to_string(lineAt(text, root)) + ": the first element's opening tag is not closed";
+  if (t[p - 1] == '/') return "";  // an empty root parses
+  ++p;
+  while (p < size) {
+    while (p < size && t[p] != '<') ++p;
+    if (p == size) break;
+    if (t[p + 1] == '/') {
+      return start + std::to_string(lineAt(text, p)) +
+             ": this closing tag does not close the first element, or something after it is not well formed";
+    }
+    XmlNode* node = nullptr;
+    const long next = parseElement(t, static_cast<long>(p), &node);
+    if (next < 0) {
+      size_t end = p;
+      while (end < size && t[end] != '\n' && end - p < 60) ++end;
+      return start + std::to_string(lineAt(text, p)) + ": this element is not well formed or not closed: " +
+             std::string(t + p, end - p);
+    }
+    freeXmlTree(node);
+    p = static_cast<size_t>(next);
+  }
+  return start + std::to_string(lineAt(text, root)) + ": the first element is never closed";
 }
 
 VstIntPtr VSTCALLBACK hostCallback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
@@ -64,15 +224,29 @@ class Session {
     pluginFolder_ += platform::pathSeparator();
     skinFolder_ += platform::pathSeparator();
 
-    platform::setMessageSink(collect, &messages);
+    trace.messages = &messages;
+    trace.skinFolder = skinFolder_;
+    platform::setMessageSink(collect, &trace);
+    setSkinObjectObserver(observeObject, &trace);
     platform::setModuleFolderOverride(pluginFolder_);
     SkinEditor::setSkinFolderOverride(skinFolder_.c_str());
     effect = new AmpEffect(hostCallback);
     editor = dynamic_cast<SkinEditor*>(effect->getEditor());
     opened = editor != nullptr && platform::folderExists(skinFolder_) && editor->open(nullptr);
+    for (const Message& m : messages) {
+      if (m.title == "XML error") trace.note(rootNote(skinFolder_ + "skin.xml"));
+      if (m.title != "Missing file") continue;
+      if (!platform::fileExists(m.text)) {
+        trace.note("there is no file " + m.text);
+      } else {
+        const std::string why = malformedNote(m.text);
+        if (!why.empty()) trace.note(why);
+      }
+    }
   }
   ~Session() {
     delete effect;
+    setSkinObjectObserver(nullptr, nullptr);
     SkinEditor::setSkinFolderOverride("");
     platform::setModuleFolderOverride("");
     platform::setMessageSink(nullptr, nullptr);
@@ -83,6 +257,7 @@ class Session {
   CFrame* frame() const { return editor != nullptr ? editor->getFrame() : nullptr; }
 
   std::vector<Message> messages;
+  LoadTrace trace;
   AmpEffect* effect = nullptr;
   SkinEditor* editor = nullptr;
   bool opened = false;
@@ -91,6 +266,18 @@ class Session {
   std::string skinFolder_;
   std::string pluginFolder_;
 };
+
+// The messages from the first on, each with the object it was shown for,
+// then (when printing from the start) the notes.
+void printMessages(const Session& session, size_t first, std::FILE* out) {
+  for (size_t i = first; i < session.messages.size(); ++i) {
+    const Message& m = session.messages[i];
+    std::fprintf(out, "message [%s] %s\n", m.title.c_str(), m.text.c_str());
+    if (!m.where.empty()) std::fprintf(out, "  at %s\n", m.where.c_str());
+  }
+  if (first > 0) return;
+  for (const std::string& n : session.trace.notes) std::fprintf(out, "note: %s\n", n.c_str());
+}
 
 std::string number(double value) {
   char text[48];
@@ -211,9 +398,7 @@ int check(const std::string& folder, bool json, std::FILE* out) {
     std::fputs(text.c_str(), out);
   } else {
     std::fprintf(out, "size %d x %d\n", size.width(), size.height());
-    for (const Message& m : session.messages) {
-      std::fprintf(out, "message [%s] %s\n", m.title.c_str(), m.text.c_str());
-    }
+    printMessages(session, 0, out);
     for (int32_t i = 0; frame != nullptr && i < frame->getNbViews(); ++i) {
       const CView* view = frame->getView(i);
       const auto* control = dynamic_cast<const CControl*>(view);
@@ -263,7 +448,7 @@ struct RenderOptions {
 
 int render(const std::string& folder, const RenderOptions& options, std::FILE* err) {
   Session session(folder);
-  for (const Message& m : session.messages) std::fprintf(err, "message [%s] %s\n", m.title.c_str(), m.text.c_str());
+  printMessages(session, 0, err);
   CFrame* frame = session.frame();
   if (!session.opened || frame == nullptr) {
     std::fprintf(err, "tonmark-skin: the skin in %s cannot be loaded\n", folder.c_str());
@@ -299,9 +484,7 @@ int render(const std::string& folder, const RenderOptions& options, std::FILE* e
   session.editor->idle();
   const size_t before = session.messages.size();
   const PixelBuffer& picture = frame->render();
-  for (size_t i = before; i < session.messages.size(); ++i) {
-    std::fprintf(err, "message [%s] %s\n", session.messages[i].title.c_str(), session.messages[i].text.c_str());
-  }
+  printMessages(session, before, err);
   if (!writePngFile(options.output, picture)) {
     std::fprintf(err, "tonmark-skin: cannot write %s\n", options.output.c_str());
     return 2;
