@@ -79,6 +79,11 @@ TEST(BankTool, ReportsWrongCommandLinesAndBadInput) {
       {{temp("bad.txt"), temp("x.fxb")}, 1, "bad.txt: line 2: Tone = 2 lies outside 0..1"},
       {{kFactory, temp("x.fxp")}, 1, "a program file holds one program, not 16"},
       {{temp("foreign.fxb"), "-"}, 1, "foreign.fxb: "},
+      // The file is named once, with the reason the system gives.
+      {{temp("missing.fxb"), "-"}, 1, "tonmark-bank: " + temp("missing.fxb") + ": cannot open the file ("},
+      {{temp("missing.txt"), temp("x.fxb")}, 1, "cannot read " + temp("missing.txt") + " ("},
+      {{kFactory, temp("no/such/x.txt")}, 1, "tonmark-bank: cannot write " + temp("no/such/x.txt") + " ("},
+      {{kFactory, temp("no/such/x.fxb")}, 1, "tonmark-bank: " + temp("no/such/x.fxb") + ": cannot create "},
   };
   for (const Case& c : cases) {
     const ToolRun r = run(c.args);

@@ -301,7 +301,12 @@ TEST_F(FxFilesDisk, LoadAndSaveFailuresNameTheFile) {
   FxFile file;
   std::string error;
   EXPECT_FALSE(fxfiles::load(path("missing.fxb"), file, error));
-  EXPECT_NE(error.find("missing.fxb: cannot open the file"), std::string::npos) << error;
+  EXPECT_NE(error.find("missing.fxb: cannot open the file ("), std::string::npos) << error;  // and why
+
+  const std::string folder = path("folder.fxb");
+  std::filesystem::create_directories(folder);
+  EXPECT_FALSE(fxfiles::load(folder, file, error));
+  EXPECT_NE(error.find("folder.fxb: is a folder, not a bank or program file"), std::string::npos) << error;
 
   const std::string junk = path("junk.fxp");
   { std::ofstream(junk, std::ios::binary) << "RIFF....WAVEfmt "; }

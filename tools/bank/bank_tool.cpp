@@ -1,5 +1,8 @@
 #include "tools/bank/bank_tool.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "tools/bank/bank_convert.h"
 #include "tools/bank/program_text.h"
 #include "tools/common/fx_files.h"
@@ -25,6 +28,13 @@ Form formOf(const std::string& path) {
 int fail(std::FILE* err, const std::string& message) {
   std::fprintf(err, "tonmark-bank: %s\n", message.c_str());
   return 1;
+}
+
+// "cannot read PATH (reason)", with the reason the system gave when it gave one.
+std::string cannot(const char* what, const std::string& path, int why) {
+  std::string text = std::string("cannot ") + what + " " + path;
+  if (why != 0) text += std::string(" (") + std::strerror(why) + ")";
+  return text;
 }
 
 bool readText(const std::string& path, std::string& text) {
@@ -84,17 +94,19 @@ int runBankTool(const std::vector<std::string>& args, std::FILE* out, std::FILE*
   std::string error, warning;
   if (from == Form::Text) {
     std::string text;
-    if (!readText(input, text)) return fail(err, std::string("cannot read ") + input);
+    errno = 0;
+    if (!readText(input, text)) return fail(err, cannot("read", input, errno));
     if (!parsePrograms(text, programs, error)) return fail(err, input + ": " + error);
   } else {
     fxfiles::FxFile file;
-    if (!fxfiles::load(input, file, error)) return fail(err, input + ": " + error);
+    if (!fxfiles::load(input, file, error)) return fail(err, error);  // the error names the file
     if (!fromFxFile(file, programs, error, warning)) return fail(err, input + ": " + error);
     if (!warning.empty()) std::fprintf(err, "tonmark-bank: %s: %s\n", input.c_str(), warning.c_str());
   }
 
   if (to == Form::Text) {
-    if (!writeText(output, formatPrograms(programs), out)) return fail(err, std::string("cannot write ") + output);
+    errno = 0;
+    if (!writeText(output, formatPrograms(programs), out)) return fail(err, cannot("write", output, errno));
     return 0;
   }
   const fxfiles::Kind kind = to == Form::Bank
@@ -103,7 +115,7 @@ int runBankTool(const std::vector<std::string>& args, std::FILE* out, std::FILE*
   fxfiles::FxFile file;
   if (!toFxFile(programs, kind, file, error, warning)) return fail(err, input + ": " + error);
   if (!warning.empty()) std::fprintf(err, "tonmark-bank: %s\n", warning.c_str());
-  if (!fxfiles::save(output, file, error)) return fail(err, output + ": " + error);
+  if (!fxfiles::save(output, file, error)) return fail(err, error);  // the error names the file
   return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "tools/common/fx_files.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -362,8 +363,14 @@ bool serialize(const FxFile& file, std::vector<uint8_t>& out, std::string& error
 }
 
 bool load(const std::string& path, FxFile& out, std::string& error) {
+  std::error_code kindError;
+  if (std::filesystem::is_directory(path, kindError)) return fail(error, path + ": is a folder, not a bank or program file");
+  errno = 0;
   std::ifstream in(path, std::ios::binary);
-  if (!in) return fail(error, path + ": cannot open the file");
+  if (!in) {
+    const int why = errno;
+    return fail(error, path + ": cannot open the file" + (why != 0 ? std::string(" (") + std::strerror(why) + ")" : ""));
+  }
   in.seekg(0, std::ios::end);
   const std::streamoff length = in.tellg();
   if (length < 0) return fail(error, path + ": cannot read the file");
