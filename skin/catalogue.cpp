@@ -111,6 +111,28 @@ int finishControl(SkinEditor& editor, CControl* control, const char* typeName, T
   return 1;
 }
 
+// The tags of a push or on/off button: x, y, id and bitmap_handle, whose
+// bitmap holds the two states one above the other. Null bitmap when a tag
+// fails or the bitmap is not found (after the message).
+struct ButtonTags {
+  double x = 0.0;
+  double y = 0.0;
+  double id = 0.0;
+  CBitmap* bitmap = nullptr;
+};
+
+ButtonTags readButtonTags(const char* typeName, TagList& tags, SkinContext& context) {
+  ButtonTags button;
+  Reader read{typeName, tags, context};
+  button.x = read.required("x");
+  button.y = read.required("y");
+  button.id = read.required("id");
+  char handleName[128];
+  if (!read.text("bitmap_handle", handleName)) return button;
+  button.bitmap = lookupBitmap(context, handleName, kButtonBitmapNotFound);
+  return button;
+}
+
 void applyTransparentFlag(CView* view, const char* typeName, TagList& tags) {
   char flag[128];
   if (getTag(typeName, "transparent", tags, true, flag) == 1) view->setTransparency(skinFlag(flag));
@@ -293,16 +315,10 @@ int createKnob(SkinEditor& editor, const char* typeName, TagList& tags, SkinCont
 
 int createOnOffButton(SkinEditor& editor, const char* typeName, TagList& tags, SkinContext& context) {
   if (!requireFrame(editor, typeName)) return 0;
-  Reader read{typeName, tags, context};
-  const double x = read.required("x");
-  const double y = read.required("y");
-  const double id = read.required("id");
-  char handleName[128];
-  if (!read.text("bitmap_handle", handleName)) return 0;
-  CBitmap* bitmap = lookupBitmap(context, handleName, kButtonBitmapNotFound);
-  if (bitmap == nullptr) return 0;
-  const CRect size = skinRect(x, y, bitmap->getWidth(), bitmap->getHeight() / 2);
-  auto* button = new COnOffButton(size, &editor, skinCoordinate(id), bitmap);
+  const ButtonTags t = readButtonTags(typeName, tags, context);
+  if (t.bitmap == nullptr) return 0;
+  const CRect size = skinRect(t.x, t.y, t.bitmap->getWidth(), t.bitmap->getHeight() / 2);
+  auto* button = new COnOffButton(size, &editor, skinCoordinate(t.id), t.bitmap);
   return finishControl(editor, button, typeName, tags, context);
 }
 
@@ -316,17 +332,11 @@ int createHorizontalSwitch(SkinEditor& editor, const char* typeName, TagList& ta
 
 int createKickButton(SkinEditor& editor, const char* typeName, TagList& tags, SkinContext& context) {
   if (!requireFrame(editor, typeName)) return 0;
-  Reader read{typeName, tags, context};
-  const double x = read.required("x");
-  const double y = read.required("y");
-  const double id = read.required("id");
-  char handleName[128];
-  if (!read.text("bitmap_handle", handleName)) return 0;
-  CBitmap* bitmap = lookupBitmap(context, handleName, kButtonBitmapNotFound);
-  if (bitmap == nullptr) return 0;
-  const int32_t imageHeight = bitmap->getHeight() / 2;
-  const CRect size = skinRect(x, y, bitmap->getWidth(), imageHeight);
-  auto* button = new CKickButton(size, &editor, skinCoordinate(id), imageHeight, bitmap, CPoint{0, 0});
+  const ButtonTags t = readButtonTags(typeName, tags, context);
+  if (t.bitmap == nullptr) return 0;
+  const int32_t imageHeight = t.bitmap->getHeight() / 2;
+  const CRect size = skinRect(t.x, t.y, t.bitmap->getWidth(), imageHeight);
+  auto* button = new CKickButton(size, &editor, skinCoordinate(t.id), imageHeight, t.bitmap, CPoint{0, 0});
   applyTransparentFlag(button, typeName, tags);
   return editor.addObjectView(button, typeName) ? 1 : 0;
 }
