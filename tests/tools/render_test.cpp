@@ -236,6 +236,26 @@ TEST_F(RenderTest, IntegerOutputFormats) {
 }
 #endif
 
+// Files shorter than one block, and with no frames at all, render to a file
+// of the same length; the summary counts the frames and claims no speed for
+// nothing.
+TEST_F(RenderTest, FilesShorterThanABlock) {
+  struct Case {
+    std::size_t frames;
+    std::string duration, realtime;
+  };
+  for (const Case& c : {Case{22, "duration  0.00 s, 22 frames (tail 0.00 s)", "x (audio seconds per second"},
+                        Case{0, "duration  0.00 s, 0 frames (tail 0.00 s)", "realtime  - ("}}) {
+    SCOPED_TRACE(c.frames);
+    const std::string input = writeSignal("short.wav", 44100, c.frames);
+    const RunResult run = render({input, "-o", path("short-out.wav"), "--plugin", kTonmark});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find(c.duration), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(c.realtime), std::string::npos) << run.out;
+    EXPECT_EQ(read(path("short-out.wav")).frames(), c.frames);
+  }
+}
+
 TEST_F(RenderTest, FailuresSayWhatIsWrongAndLeaveNoFile) {
   const std::string input = writeSignal("in.wav", 44100, 1000);
   { std::ofstream(path("text.wav")) << "these are not samples\n"; }
@@ -278,6 +298,7 @@ TEST_F(RenderTest, FailuresSayWhatIsWrongAndLeaveNoFile) {
       {{input, "--bits", "20"}, 2, "--bits takes 16, 24 or 32"},
       {{input, "--frobnicate"}, 2, "unknown option '--frobnicate'"},
       {{input, input}, 2, "more than one input file"},
+      {{input, "--list"}, 2, "--list prints the plug-in and renders nothing; it takes no --output"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.args;

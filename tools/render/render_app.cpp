@@ -168,6 +168,9 @@ std::optional<Failure> parseArgs(const std::vector<std::string>& args, Options& 
     }
     if (f) return f;
   }
+  if (o.list && (!o.output.empty() || !o.allProgramsDir.empty())) {
+    return usage("--list prints the plug-in and renders nothing; it takes no --output or --all-programs");
+  }
   if (!o.allProgramsDir.empty()) {
     if (!o.output.empty()) return usage("--all-programs writes its own files; it takes no --output");
     if (o.program) return usage("--all-programs renders every program; it takes no --program");
@@ -548,13 +551,16 @@ std::optional<Failure> Renderer::run() {
     out_ << "  program   " << program << " \"" << programName << "\"\n";
     out_ << "  format    " << formatText << ", " << channels << " channels, " << input.sampleRate
          << " Hz, block " << o_.block << '\n';
-    out_ << "  duration  " << fixed(duration, 2) << " s (tail " << fixed(o_.tail, 2) << " s)\n";
+    // Frames too, so that a file shorter than a hundredth of a second does
+    // not read as empty.
+    out_ << "  duration  " << fixed(duration, 2) << " s, " << input.frames() + tailFrames << " frames (tail "
+         << fixed(o_.tail, 2) << " s)\n";
     out_ << "            peak dBFS  RMS dBFS\n";
     out_ << "  input     " << std::setw(9) << dbText(inLevels.peak) << "  " << std::setw(8) << dbText(inLevels.rms)
          << '\n';
     out_ << "  output    " << std::setw(9) << dbText(outLevels.peak) << "  " << std::setw(8)
          << dbText(outLevels.rms) << '\n';
-    out_ << "  realtime  " << (seconds > 0 ? fixed(duration / seconds, 1) + "x" : std::string("-"))
+    out_ << "  realtime  " << (duration > 0 && seconds > 0 ? fixed(duration / seconds, 1) + "x" : std::string("-"))
          << " (audio seconds per second of processing)\n";
     return std::nullopt;
   }
