@@ -110,6 +110,11 @@ TEST_F(SkinTool, CheckTellsWhereTheFaultIs) {
        "note: " + xml + ": line 1: the first element is never closed\n"},
       {"quote missing", "<GUI>\n<background filename=\"small.bmp\"/>\n<knob x=\"0/>\n</GUI>\n", 2,
        "line 3: this element is not well formed or not closed: <knob x=\"0/>"},
+      {"strip of another size", background + "<knob x=\"0\" y=\"0\" w=\"20\" h=\"30\" id=\"1\" stackbmp=\"yes\" bitmap_handle=\"strip.bmp\"/>\n</GUI>",
+       0, "note: the CAnimKnob with tag 1 (rect 0 0 20 30) has a 30 x 1600 strip: frames 20 wide and 30 high need a "
+          "width of 20 and a height that is a multiple of 30 (it shows 53 frames)\n"},
+      {"strip that fits", background + "<knob x=\"0\" y=\"0\" w=\"30\" h=\"40\" id=\"1\" stackbmp=\"yes\" bitmap_handle=\"strip.bmp\"/>\n</GUI>",
+       0, "size 64 x 48\nCAnimKnob"},
       {"wrong root", "<GIU>\n<background filename=\"small.bmp\"/>\n</GIU>\n", 2,
        "note: " + xml + ": the first element is <GIU>; a skin file holds one <GUI> element with the objects inside\n"},
   };

@@ -243,6 +243,7 @@ class Session {
         if (!why.empty()) trace.note(why);
       }
     }
+    if (opened) noteFrameStrips();
   }
   ~Session() {
     delete effect;
@@ -255,6 +256,26 @@ class Session {
   Session& operator=(const Session&) = delete;
 
   CFrame* frame() const { return editor != nullptr ? editor->getFrame() : nullptr; }
+
+  // A knob's strip of frames that does not fit its rectangle: it draws cut
+  // off or out of step, and the load says nothing.
+  void noteFrameStrips() {
+    CFrame* f = frame();
+    for (int32_t i = 0; f != nullptr && i < f->getNbViews(); ++i) {
+      const auto* knob = dynamic_cast<const CAnimKnob*>(f->getView(i));
+      const CBitmap* strip = knob != nullptr ? knob->getHandle() : nullptr;
+      if (strip == nullptr || strip->getHeight() <= 0) continue;
+      const CRect& r = knob->getViewSize();
+      if (r.height() <= 0 || (strip->getWidth() == r.width() && strip->getHeight() % r.height() == 0)) continue;
+      char text[320];
+      std::snprintf(text, sizeof(text),
+                    "the CAnimKnob with tag %d (rect %d %d %d %d) has a %d x %d strip: frames %d wide and %d high "
+                    "need a width of %d and a height that is a multiple of %d (it shows %d frames)",
+                    knob->getTag(), r.left, r.top, r.right, r.bottom, strip->getWidth(), strip->getHeight(),
+                    r.width(), r.height(), r.width(), r.height(), knob->getSubPixmaps());
+      trace.note(text);
+    }
+  }
 
   std::vector<Message> messages;
   LoadTrace trace;

@@ -24,9 +24,9 @@
 // shown while an object was read with "  at object N of PATH: <element as
 // written>", and ends the messages with "note: ..." lines for what the load
 // passes over in silence: an element of no known type, a bitmap that is
-// missing, outside the skin folder or not decodable, and where a skin file
-// that exists stops being well formed or what its first element is instead
-// of GUI. Notes do not change the exit status; --json leaves both out.
+// missing, outside the skin folder or not decodable, a knob strip that does
+// not fit its rectangle, and where a skin file that exists stops being well
+// formed or what its first element is instead of GUI. Notes do not change the exit status; --json leaves both out.
 //
 // render sets the parameters given by name (without regard to case) or
 // index, moves the mouse to X,Y so that the hint line shows the control
