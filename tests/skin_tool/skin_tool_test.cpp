@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "tests/skin_editor/editor_fixture.h"
 #include "tests/support/golden_png.h"
 #include "tools/skin/skin_tool.h"
@@ -140,6 +141,39 @@ TEST_F(SkinTool, CheckTellsWhereTheFaultIs) {
   EXPECT_NE(render.err.find("Missing tag id for object knob\n  at object 2 of "), std::string::npos) << render.err;
   EXPECT_NE(render.err.find("note: object 3 <onoff>: bitmap 'gone.bmp' is missing"), std::string::npos) << render.err;
   std::remove((folder.path() + "where.png").c_str());
+}
+
+TEST_F(SkinTool, WrongArgumentsSayWhatIsWrong) {
+  write(R"(<background filename="small.bmp"/>)");
+  const std::string png = folder.path() + "args.png";
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"paint", skin()}, "tonmark-skin: unknown command 'paint'\nusage:"},
+      {{"check"}, "check needs a SKIN_FOLDER"},
+      {{"check", skin(), "--yaml"}, "check takes only --json, not '--yaml'"},
+      {{"render", skin()}, "render needs -o FILE.png"},
+      {{"render", skin(), "-o"}, "-o needs a value"},
+      {{"render", skin(), "-o", png, "--json"}, "render does not take '--json'"},
+      {{"render", skin(), "-o", png, "--mouse", "3"}, "--mouse takes X,Y, not '3'"},
+      {{"render", skin(), "-o", png, "--about", "-1"}, "--about takes a number from 0, not '-1'"},
+      {{"render", skin(), "-o", png, "--set", "tone"}, "--set takes NAME=VALUE, not 'tone'"},
+      {{"render", skin(), "-o", png, "--set", "gain=1"},
+       "cannot set gain=1: no parameter 'gain'; the parameters are Comp.Thresold, Comp.Ratio, Comp.Gain, "
+       "Comp.Atk, Comp.Rel, Presence, Tone, Distort, Boost, Size, Color (or 0..10)"},
+      {{"render", skin(), "-o", png, "--set", "11=0.5"}, "no parameter '11'"},
+      {{"render", skin(), "-o", png, "--set", "tone=1.5"}, "cannot set tone=1.5: the value must be a number from 0 to 1"},
+      {{"render", skin(), "-o", png, "--set", "tone=loud"}, "cannot set tone=loud: the value must be a number"},
+      {{"render", skin(), "-o", png, "--about", "0"}, "the skin has no about box 0 (it has 0)"},
+  };
+  for (const Case& c : cases) {
+    const Result r = runTool(c.args);
+    EXPECT_EQ(r.status, 2) << c.message;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+  EXPECT_FALSE(platform::fileExists(png));
 }
 
 TEST_F(SkinTool, HelpGoesToStandardOutputAndSucceeds) {

@@ -479,15 +479,27 @@ int render(const std::string& folder, const RenderOptions& options, std::FILE* e
     const int32_t index = parameterIndex(*session.effect, name);
     char* end = nullptr;
     const double value = std::strtod(text.c_str(), &end);
-    if (index < 0 || text.empty() || end == nullptr || *end != 0) {
-      std::fprintf(err, "tonmark-skin: cannot set %s=%s\n", name.c_str(), text.c_str());
+    if (index < 0) {
+      std::string names;
+      for (int32_t i = 0; i < session.effect->getNumParams(); ++i) {
+        names += i > 0 ? ", " : "";
+        names += parameterName(*session.effect, i);
+      }
+      std::fprintf(err, "tonmark-skin: cannot set %s=%s: no parameter '%s'; the parameters are %s (or 0..%d)\n",
+                   name.c_str(), text.c_str(), name.c_str(), names.c_str(), session.effect->getNumParams() - 1);
+      return 2;
+    }
+    if (text.empty() || end == nullptr || *end != 0 || !(value >= 0.0 && value <= 1.0)) {
+      std::fprintf(err, "tonmark-skin: cannot set %s=%s: the value must be a number from 0 to 1\n", name.c_str(),
+                   text.c_str());
       return 2;
     }
     session.effect->setParameter(index, static_cast<float>(value));
   }
   if (options.about >= 0) {
     if (options.about >= session.editor->aboutCount) {
-      std::fprintf(err, "tonmark-skin: the skin has no about box %d\n", options.about);
+      std::fprintf(err, "tonmark-skin: the skin has no about box %d (it has %d)\n", options.about,
+                   session.editor->aboutCount);
       return 2;
     }
     CView* box = session.editor->aboutViews[options.about];
@@ -585,55 +597,52 @@ int run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
       return 0;
     }
   }
-  if (args.size() < 2) {
+  // What is wrong, then the usage.
+  auto usage = [err](const std::string& what) {
+    if (!what.empty()) std::fprintf(err, "tonmark-skin: %s\n", what.c_str());
     std::fputs(kUsage, err);
     return 2;
-  }
+  };
+  if (args.empty()) return usage("");
   const std::string& command = args[0];
+  if (command != "check" && command != "render") return usage("unknown command '" + command + "'");
+  if (args.size() < 2) return usage(command + " needs a SKIN_FOLDER");
   const std::string& folder = args[1];
   if (command == "check") {
     bool json = false;
     for (size_t i = 2; i < args.size(); ++i) {
-      if (args[i] != "--json") {
-        std::fputs(kUsage, err);
-        return 2;
-      }
+      if (args[i] != "--json") return usage("check takes only --json, not '" + args[i] + "'");
       json = true;
     }
     return check(folder, json, out);
   }
-  if (command == "render") {
-    RenderOptions options;
-    for (size_t i = 2; i < args.size(); ++i) {
-      const bool hasValue = i + 1 < args.size();
-      if (args[i] == "-o" && hasValue) {
-        options.output = args[++i];
-      } else if (args[i] == "--set" && hasValue) {
-        const std::string& setting = args[++i];
-        const size_t eq = setting.find('=');
-        if (eq == std::string::npos) {
-          std::fputs(kUsage, err);
-          return 2;
-        }
-        options.settings.emplace_back(setting.substr(0, eq), setting.substr(eq + 1));
-      } else if (args[i] == "--about" && hasValue && parseCount(args[i + 1], options.about)) {
-        ++i;
-      } else if (args[i] == "--mouse" && hasValue && parsePoint(args[i + 1], options.mouse)) {
-        options.hasMouse = true;
-        ++i;
-      } else {
-        std::fputs(kUsage, err);
-        return 2;
-      }
+  RenderOptions options;
+  for (size_t i = 2; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const bool hasValue = i + 1 < args.size();
+    if ((arg == "-o" || arg == "--set" || arg == "--about" || arg == "--mouse") && !hasValue) {
+      return usage(arg + " needs a value");
     }
-    if (options.output.empty()) {
-      std::fputs(kUsage, err);
-      return 2;
+    if (arg == "-o") {
+      options.output = args[++i];
+    } else if (arg == "--set") {
+      const std::string& setting = args[++i];
+      const size_t eq = setting.find('=');
+      if (eq == std::string::npos) return usage("--set takes NAME=VALUE, not '" + setting + "'");
+      options.settings.emplace_back(setting.substr(0, eq), setting.substr(eq + 1));
+    } else if (arg == "--about") {
+      if (!parseCount(args[i + 1], options.about)) return usage("--about takes a number from 0, not '" + args[i + 1] + "'");
+      ++i;
+    } else if (arg == "--mouse") {
+      if (!parsePoint(args[i + 1], options.mouse)) return usage("--mouse takes X,Y, not '" + args[i + 1] + "'");
+      options.hasMouse = true;
+      ++i;
+    } else {
+      return usage("render does not take '" + arg + "'");
     }
-    return render(folder, options, err);
   }
-  std::fputs(kUsage, err);
-  return 2;
+  if (options.output.empty()) return usage("render needs -o FILE.png");
+  return render(folder, options, err);
 }
 
 }  // namespace skintool
