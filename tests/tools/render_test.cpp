@@ -24,6 +24,7 @@
 #include "tools/render/demo_riff.h"
 #include "tools/render/render_app.h"
 #include "tools/render/vst_host.h"
+#include "tests/support/file_text.h"
 #include "tests/tools/render_fixture.h"
 
 namespace {
@@ -312,6 +313,21 @@ TEST_F(RenderTest, FailuresSayWhatIsWrongAndLeaveNoFile) {
     EXPECT_FALSE(fs::exists(out));
     EXPECT_FALSE(fs::exists(out + ".part"));
   }
+
+  // The input itself, under its own name or another, and a folder: refused,
+  // the input left as it was.
+  const std::string before = testfiles::readFile(input);
+  const std::string sameFile = (fs::path(input).parent_path() / "." / fs::path(input).filename()).string();
+  for (const std::string& target : {input, sameFile}) {
+    const RunResult self = render({input, "-o", target, "--plugin", kTonmark});
+    EXPECT_EQ(self.status, 1);
+    EXPECT_NE(self.err.find("the output '" + target + "' is the input file; choose another with -o"), std::string::npos)
+        << self.err;
+  }
+  EXPECT_EQ(testfiles::readFile(input), before);
+  const RunResult folderOut = render({input, "-o", fs::path(input).parent_path().string(), "--plugin", kTonmark});
+  EXPECT_EQ(folderOut.status, 1);
+  EXPECT_NE(folderOut.err.find("': it is a folder"), std::string::npos) << folderOut.err;
 
   // An output folder that does not exist.
   const RunResult nowhere = render({input, "-o", path("no/such/out.wav"), "--plugin", kTonmark});

@@ -533,6 +533,15 @@ std::optional<Failure> Renderer::run() {
     if (output.empty()) {
       output = o_.input.empty() ? "demo.wav" : std::filesystem::path(o_.input).stem().string() + "-render.wav";
     }
+    // The result never takes the place of its source: a take rendered onto
+    // itself would be lost.
+    std::error_code ec;
+    if (std::filesystem::is_directory(output, ec)) {
+      return Failure{kExitFailed, "cannot write '" + output + "': it is a folder"};
+    }
+    if (!o_.input.empty() && std::filesystem::equivalent(o_.input, output, ec)) {
+      return Failure{kExitFailed, "the output '" + output + "' is the input file; choose another with -o"};
+    }
     if (!checkOutputFormat(output, o_.bits, effect->numOutputs(), input.sampleRate, formatText, error)) {
       return Failure{kExitFailed, error};
     }
