@@ -213,6 +213,18 @@ TEST_F(SkinTool, RenderWritesTheEditorWithValuesAndHint) {
 
 TEST(SkinToolText, JsonStringsAreEscaped) {
   EXPECT_EQ(skintool::jsonString("a\"b\\c\nd\te\x01"), "\"a\\\"b\\\\c\\nd\\te\\u0001\"");
+  // UTF-8 passes through; bytes that are no UTF-8 (an 8-bit code page, a
+  // cut-off or overlong sequence, a surrogate) read as Latin-1, so the JSON
+  // stays valid.
+  const std::pair<std::string, std::string> cases[] = {
+      {"Cr\xC3\xA8me \xE2\x82\xAC \xF0\x9F\x8E\xB8", "\"Cr\xC3\xA8me \xE2\x82\xAC \xF0\x9F\x8E\xB8\""},
+      {"Cr\xE8me", "\"Cr\\u00e8me\""},
+      {"\xC3", "\"\\u00c3\""},
+      {"\xC0\xAF", "\"\\u00c0\\u00af\""},
+      {"\xED\xA0\x80", "\"\\u00ed\\u00a0\\u0080\""},
+      {"\xF4\x90\x80\x80", "\"\\u00f4\\u0090\\u0080\\u0080\""},
+  };
+  for (const auto& [text, json] : cases) EXPECT_EQ(skintool::jsonString(text), json);
 }
 
 }  // namespace

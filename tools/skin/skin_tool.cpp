@@ -544,9 +544,42 @@ bool parseCount(const std::string& text, int32_t& count) {
 
 }  // namespace
 
+namespace {
+
+// The length of the UTF-8 sequence at text[i], or 0 when it is none (a
+// stray continuation byte, an overlong form, a surrogate, a cut-off end).
+size_t utf8Length(const std::string& text, size_t i) {
+  const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char c = byte(i);
+  size_t n = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+  if (c >= 0xC2 && c <= 0xDF) {
+    n = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    n = 3;
+    if (c == 0xE0) low = 0xA0;
+    if (c == 0xED) high = 0x9F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    n = 4;
+    if (c == 0xF0) low = 0x90;
+    if (c == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (i + n > text.size() || byte(i + 1) < low || byte(i + 1) > high) return 0;
+  for (size_t k = 2; k < n; ++k) {
+    if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
+  }
+  return n;
+}
+
+}  // namespace
+
 std::string jsonString(const std::string& text) {
   std::string out = "\"";
-  for (unsigned char c : text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    char escaped[8];
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
@@ -555,11 +588,18 @@ std::string jsonString(const std::string& text) {
       case '\t': out += "\\t"; break;
       default:
         if (c < 0x20) {
-          char escaped[8];
           std::snprintf(escaped, sizeof(escaped), "\\u%04x", c);
           out += escaped;
-        } else {
+        } else if (c < 0x80) {
           out += static_cast<char>(c);
+        } else if (const size_t n = utf8Length(text, i); n > 0) {
+          out.append(text, i, n);
+          i += n - 1;
+        } else {
+          // Not UTF-8: skin files written in an 8-bit code page; the byte
+          // reads as the Latin-1 character, so the JSON stays valid.
+          std::snprintf(escaped, sizeof(escaped), "\\u%04x", c);
+          out += escaped;
         }
     }
   }
