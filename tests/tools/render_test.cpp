@@ -285,8 +285,9 @@ TEST_F(RenderTest, FailuresSayWhatIsWrongAndLeaveNoFile) {
       {{input, "--set", "Gain=0.5"}, 1,
        "unknown parameter 'Gain'; valid names: Comp.Thresold, Comp.Ratio, Comp.Gain, Comp.Atk, Comp.Rel, "
        "Presence, Tone, Distort, Boost, Size, Color"},
-      {{input, "--set", "tone=1.5"}, 1, "--set tone=1.5: value outside 0..1"},
-      {{input, "--set", "tone=-0.1"}, 1, "value outside 0..1"},
+      {{input, "--set", "tone=1.5"}, 2, "--set tone=1.5: value outside 0..1"},
+      {{input, "--set", "tone=-0.1"}, 2, "value outside 0..1"},
+      {{input, "--set", "=0.5"}, 2, "--set =0.5: expected NAME=VALUE"},
       {{input, "--set", "11=0.5"}, 1, "parameter index out of range; this plug-in has 0..10"},
       {{input, "--set", "tone=loud"}, 2, "the value must be a number from 0 to 1"},
       {{input, "--bank", path("other.fxb")}, 1, "belongs to another plug-in: its ID is 'zzzz'"},

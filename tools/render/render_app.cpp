@@ -215,6 +215,7 @@ std::optional<Failure> resolveSets(PluginInstance& effect, const std::vector<std
     if (eq == std::string::npos) return Failure{kExitUsage, "--set " + set + ": expected NAME=VALUE"};
     const std::string name = trim(set.substr(0, eq));
     const std::string valueText = trim(set.substr(eq + 1));
+    if (name.empty()) return Failure{kExitUsage, "--set " + set + ": expected NAME=VALUE"};
     int index = -1;
     long number = 0;
     if (!name.empty() && name.find_first_not_of("0123456789") == std::string::npos) {
@@ -237,7 +238,9 @@ std::optional<Failure> resolveSets(PluginInstance& effect, const std::vector<std
     if (!parseNumber(valueText, value)) {
       return Failure{kExitUsage, "--set " + set + ": the value must be a number from 0 to 1"};
     }
-    if (value < 0.0 || value > 1.0) return Failure{kExitFailed, "--set " + set + ": value outside 0..1"};
+    // Like a value that is no number, one outside 0..1 is wrong whatever the
+    // plug-in: a wrong command line.
+    if (value < 0.0 || value > 1.0) return Failure{kExitUsage, "--set " + set + ": value outside 0..1"};
     out.push_back({index, float(value)});
   }
   return std::nullopt;
