@@ -116,6 +116,12 @@ TEST_F(SkinTool, CheckTellsWhereTheFaultIs) {
           "width of 20 and a height that is a multiple of 30 (it shows 53 frames)\n"},
       {"strip that fits", background + "<knob x=\"0\" y=\"0\" w=\"30\" h=\"40\" id=\"1\" stackbmp=\"yes\" bitmap_handle=\"strip.bmp\"/>\n</GUI>",
        0, "size 64 x 48\nCAnimKnob"},
+      {"constants", "<GUI>\n<constants>\nA = 1; B = 2\nC = B + 1, D = 2 3\nE\n</constants>\n<background filename=\"small.bmp\"/>\n</GUI>",
+       1,
+       "message [---] Expression parser error\n  at object 1 of " + xml + ": <constants>\n"
+       "note: object 1 <constants>: the statement \"A = 1; B = 2\" ends at \"; B = 2\", which is ignored\n"
+       "note: object 1 <constants>: the statement \"C = B + 1\" cannot be evaluated: B not defined before it\n"
+       "note: object 1 <constants>: the statement \"D = 2 3\" ends at \"3\", which is ignored\n"},
       {"wrong root", "<GIU>\n<background filename=\"small.bmp\"/>\n</GIU>\n", 2,
        "note: " + xml + ": the first element is <GIU>; a skin file holds one <GUI> element with the objects inside\n"},
   };

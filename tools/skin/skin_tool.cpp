@@ -1,5 +1,7 @@
 #include "tools/skin/skin_tool.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -17,7 +19,9 @@
 #include "skin/bmp_decoder.h"
 #include "skin/meters.h"
 #include "skin/skin_editor.h"
+#include "skin/skin_expression.h"
 #include "skin/skin_loader.h"
+#include "skin/tags.h"
 #include "skin/xml_reader.h"
 #include "skin/wizards.h"
 #include "tools/skin/png_file.h"
@@ -64,6 +68,82 @@ struct LoadTrace {
   std::string object;
   std::vector<std::string> notes;
   std::vector<std::string> bitmapsChecked;
+
+  // The names in the expression of a statement (behind its "=") that are no
+  // constant yet: "KNOB, PAD".
+  static std::string undefinedNames(const SkinExpression& constants, const std::string& statement) {
+    const size_t eq = statement.find('=');
+    const std::string expression = eq == std::string::npos ? statement : statement.substr(eq + 1);
+    const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
+    std::string names;
+    std::vector<std::string> seen;
+    for (size_t i = 0; i < expression.size();) {
+      if (!letter(expression[i])) {
+        ++i;
+        continue;
+      }
+      const size_t begin = i;
+      while (i < expression.size() && (letter(expression[i]) || (expression[i] >= '0' && expression[i] <= '9'))) ++i;
+      const std::string name = expression.substr(begin, i - begin);
+      double ignored = 0;
+      if (!constants.lookupConstant(name.c_str(), ignored) && std::find(seen.begin(), seen.end(), name) == seen.end()) {
+        seen.push_back(name);
+        names += names.empty() ? "" : ", ";
+        names += name;
+      }
+    }
+    return names;
+  }
+
+  // The statements of a CONSTANTS element that fail or are cut short,
+  // evaluated as the load does (statements end at commas and line ends; one
+  // without "=" takes the value after the last), so that "Expression parser
+  // error" gets a place and a dropped rest is seen.
+  void explainConstants(int number, const XmlNode& node) {
+    if (node.text == nullptr) return;
+    const std::string text = node.text;
+    const auto separator = [](char c) { return c == ',' || c == '\r' || c == '\n'; };
+    SkinExpression constants;
+    double last = 0;
+    for (size_t p = 0;;) {
+      while (p < text.size() && (separator(text[p]) || text[p] == ' ' || text[p] == '\t')) ++p;
+      if (p >= text.size()) break;
+      const size_t begin = p;
+      while (p < text.size() && !separator(text[p])) ++p;
+      const std::string statement = text.substr(begin, p - begin);
+      std::string source = statement;
+      if (statement.find('=') == std::string::npos) {
+        const double next = std::clamp(std::trunc(last + 1), -2147483648.0, 2147483647.0);
+        source += " = " + std::to_string(static_cast<int32_t>(next));
+      }
+      int position = 0;
+      double value = 0;
+      std::string why;
+      if (statement.size() > static_cast<size_t>(kMaxConstantsStatement)) {
+        why = "is longer than " + std::to_string(kMaxConstantsStatement) + " characters";
+      } else if (!constants.evaluateStatement(source.c_str(), position, value)) {
+        why = "cannot be evaluated";
+        const std::string undefined = undefinedNames(constants, statement);
+        if (!undefined.empty()) why += ": " + undefined + " not defined before it";
+      } else {
+        last = value;
+        // The evaluator stops at the first character that is no operator;
+        // what follows is dropped without a word.
+        const size_t rest = source.find_first_not_of(" \t", static_cast<size_t>(position));
+        if (rest == std::string::npos || rest >= statement.size()) continue;
+        why = "ends at \"" + statement.substr(rest) + "\", which is ignored";
+      }
+      std::string line = "object ";
+      line += std::to_string(number);
+      line += " <";
+      line += node.name;
+      line += ">: the statement \"";
+      line += statement;
+      line += "\" ";
+      line += why;
+      note(line);
+    }
+  }
 
   void note(const std::string& text) {
     for (const std::string& n : notes) {
@@ -113,6 +193,11 @@ void observeObject(void* user, int number, const XmlNode* node, const char* xmlP
   if (node == nullptr) {
     trace->object.clear();
     return;
+  }
+  std::string type = node->name;
+  for (char& c : type) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  if (result != kSkinObjectPending && type == "CONSTANTS") {
+    trace->explainConstants(number, *node);
   }
   if (result == -1) {
     std::string text = "object ";
