@@ -149,6 +149,29 @@ TEST_F(SkinTool, CheckTellsWhereTheFaultIs) {
   std::remove((folder.path() + "where.png").c_str());
 }
 
+// A folder that is no skin folder, and a wizard source looked for where the
+// author did not expect it (from the plug-in folder).
+TEST_F(SkinTool, CheckSaysWhereItLooked) {
+  write(R"(<background filename="small.bmp"/>
+           <wizard x="0" y="0" w="40" h="10" source="nowhere\presets.xml"/>)");
+  const Result wizard = runTool({"check", skin()});
+  const std::string expected = std::string("note: object 2 <wizard>: source 'nowhere\\presets.xml' is looked for from ") +
+                               "the plug-in folder: there is no file " + folder.path() + "nowhere" +
+                               platform::pathSeparator() + "presets.xml\n";
+  EXPECT_NE(wizard.out.find(expected), std::string::npos) << wizard.out;
+
+  const Result plugin = runTool({"check", folder.path()});
+  EXPECT_EQ(plugin.status, 2);
+  EXPECT_NE(plugin.out.find("note: there is no file "), std::string::npos) << plugin.out;
+  EXPECT_NE(plugin.out.find(" holds the skin folders "), std::string::npos) << plugin.out;
+  EXPECT_NE(plugin.out.find("blues"), std::string::npos) << plugin.out;
+
+  const Result file = runTool({"check", skin() + "skin.xml"});
+  EXPECT_EQ(file.status, 2);
+  EXPECT_NE(file.out.find("skin.xml is a file: give the skin folder that holds skin.xml\n"), std::string::npos)
+      << file.out;
+}
+
 TEST_F(SkinTool, WrongArgumentsSayWhatIsWrong) {
   write(R"(<background filename="small.bmp"/>)");
   const std::string png = folder.path() + "args.png";

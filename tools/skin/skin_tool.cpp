@@ -66,6 +66,8 @@ struct LoadTrace {
   std::vector<Message>* messages = nullptr;
   std::string skinFolder;  // ends with the separator
   std::string object;
+  const XmlNode* node = nullptr;  // the element being read, while it is
+  int number = 0;                 // and its number
   std::vector<std::string> notes;
   std::vector<std::string> bitmapsChecked;
 
@@ -183,13 +185,37 @@ struct LoadTrace {
   }
 };
 
+// Where a wizard's source was looked for: under the plug-in folder, not the
+// skin folder, which surprises authors of a copied skin.
+void explainWizardSource(LoadTrace& trace) {
+  for (const XmlAttribute* a = trace.node->firstAttribute; a != nullptr; a = a->next) {
+    std::string name = a->name;
+    for (char& c : name) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    if (name != "source" || a->value == nullptr) continue;
+    char path[kMaxWizardPath + 1];
+    std::string text = "object " + std::to_string(trace.number) + " <" + trace.node->name + ">: source '" + a->value + "' ";
+    if (!wizardSourcePath(a->value, path)) {
+      text += "is no relative name inside the plug-in folder (or the path is too long)";
+    } else {
+      text += "is looked for from the plug-in folder: there is no file ";
+      text += path;
+    }
+    trace.note(text);
+  }
+}
+
 void collect(void* user, const char* title, const char* text) {
   auto* trace = static_cast<LoadTrace*>(user);
   trace->messages->push_back({title, text, trace->object});
+  if (trace->node != nullptr && std::strcmp(text, "Source file for wizard not found") == 0) {
+    explainWizardSource(*trace);
+  }
 }
 
 void observeObject(void* user, int number, const XmlNode* node, const char* xmlPath, int result) {
   auto* trace = static_cast<LoadTrace*>(user);
+  trace->node = result == kSkinObjectPending ? node : nullptr;
+  trace->number = number;
   if (node == nullptr) {
     trace->object.clear();
     return;
@@ -323,6 +349,7 @@ class Session {
       if (m.title != "Missing file") continue;
       if (!platform::fileExists(m.text)) {
         trace.note("there is no file " + m.text);
+        noteSkinFolders(folder);
       } else {
         const std::string why = malformedNote(m.text);
         if (!why.empty()) trace.note(why);
@@ -341,6 +368,22 @@ class Session {
   Session& operator=(const Session&) = delete;
 
   CFrame* frame() const { return editor != nullptr ? editor->getFrame() : nullptr; }
+
+  // The folder given is no skin folder: a file, or a plug-in folder that
+  // holds skin folders.
+  void noteSkinFolders(const std::string& given) {
+    if (platform::fileExists(given)) {
+      trace.note(given + " is a file: give the skin folder that holds skin.xml");
+      return;
+    }
+    std::string skins;
+    for (const std::string& entry : platform::listFolder(skinFolder_)) {
+      if (!platform::fileExists(skinFolder_ + entry + platform::pathSeparator() + "skin.xml")) continue;
+      skins += skins.empty() ? "" : ", ";
+      skins += entry;
+    }
+    if (!skins.empty()) trace.note(given + " holds the skin folders " + skins + ": give one of them");
+  }
 
   // A knob's strip of frames that does not fit its rectangle: it draws cut
   // off or out of step, and the load says nothing.

@@ -26,7 +26,9 @@
 // passes over in silence: an element of no known type, a bitmap that is
 // missing, outside the skin folder or not decodable, a knob strip that does
 // not fit its rectangle, a CONSTANTS statement that fails (with the names
-// not defined before it) or whose rest is dropped, and where a skin file that exists stops being well
+// not defined before it) or whose rest is dropped, the path a missing
+// wizard source was looked for at, a file or plug-in folder given instead of
+// a skin folder, and where a skin file that exists stops being well
 // formed or what its first element is instead of GUI. Notes do not change the exit status; --json leaves both out.
 //
 // render sets the parameters given by name (without regard to case) or
