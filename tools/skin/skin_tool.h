@@ -28,8 +28,9 @@
 // not fit its rectangle, a CONSTANTS statement that fails (with the names
 // not defined before it) or whose rest is dropped, the path a missing
 // wizard source was looked for at, a file or plug-in folder given instead of
-// a skin folder, and where a skin file that exists stops being well
-// formed or what its first element is instead of GUI. Notes do not change the exit status; --json leaves both out.
+// a skin folder, and where a skin file that exists stops being well formed
+// or what its first element is instead of GUI. Notes do not change the exit
+// status; --json leaves both out.
 //
 // render sets the parameters given by name (without regard to case) or
 // index, moves the mouse to X,Y so that the hint line shows the control
