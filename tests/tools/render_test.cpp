@@ -257,6 +257,29 @@ TEST_F(RenderTest, FilesShorterThanABlock) {
   }
 }
 
+// The summary says how the file's channels reach the plug-in's two inputs.
+TEST_F(RenderTest, SummaryTellsHowChannelsReachTheInputs) {
+  const std::pair<int, std::string> cases[] = {
+      {1, "channels  1 channel of the file into 2 inputs (it feeds every input)\n"},
+      {2, "channels  2 channels of the file into 2 inputs\n"},
+      {3, "channels  3 channels of the file into 2 inputs (channel 3 left out)\n"},
+      {4, "channels  4 channels of the file into 2 inputs (channels 3 to 4 left out)\n"},
+  };
+  for (const auto& [channels, expected] : cases) {
+    render::AudioBuffer a;
+    a.channels = channels;
+    a.samples.assign(std::size_t(channels) * 300, 0.25f);
+    std::string error;
+    ASSERT_TRUE(render::writeAudioFile(path("multi.wav"), a, 0, error)) << error;
+    const RunResult run = render({path("multi.wav"), "-o", path("multi-out.wav"), "--plugin", kTonmark});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find(expected), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(", 2 channels, 44100 Hz"), std::string::npos) << run.out;
+  }
+  const RunResult demo = render({"-o", path("demo.wav"), "--plugin", kTonmark});
+  EXPECT_NE(demo.out.find("channels  1 channel of the demo riff into 2 inputs"), std::string::npos) << demo.out;
+}
+
 TEST_F(RenderTest, FailuresSayWhatIsWrongAndLeaveNoFile) {
   const std::string input = writeSignal("in.wav", 44100, 1000);
   { std::ofstream(path("text.wav")) << "these are not samples\n"; }

@@ -179,6 +179,17 @@ std::optional<Failure> parseArgs(const std::vector<std::string>& args, Options& 
   return std::nullopt;
 }
 
+std::string countOf(int n, const char* thing) { return std::to_string(n) + " " + thing + (n == 1 ? "" : "s"); }
+
+// How the file's channels reach the effect's inputs (see processAudio).
+std::string channelRouting(int fileChannels, int inputs, const std::string& source) {
+  std::string text = countOf(fileChannels, "channel") + " of " + source + " into " + countOf(inputs, "input");
+  if (inputs == 0 || fileChannels == inputs) return text;
+  if (fileChannels < inputs) return text + (fileChannels == 1 ? " (it feeds every input)" : " (the last repeated)");
+  return text + (fileChannels == inputs + 1 ? " (channel " : " (channels ") + std::to_string(inputs + 1) +
+         (fileChannels == inputs + 1 ? "" : " to " + std::to_string(fileChannels)) + " left out)";
+}
+
 std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
@@ -552,6 +563,8 @@ std::optional<Failure> Renderer::run() {
     const int program = effect->program();
     const std::string programName = effect->programName();
     const int channels = effect->numOutputs();
+    const std::string routing =
+        channelRouting(input.channels, effect->numInputs(), o_.input.empty() ? "the demo riff" : "the file");
     Rendered r;
     if (auto f = renderToFile(*effect, input, tailFrames, output, "rendering", r)) return f;
     effect.reset();
@@ -561,8 +574,9 @@ std::optional<Failure> Renderer::run() {
     out_ << inputText << " -> " << output << '\n';
     out_ << "  plug-in   " << library_.path() << '\n';
     out_ << "  program   " << program << " \"" << programName << "\"\n";
-    out_ << "  format    " << formatText << ", " << channels << " channels, " << input.sampleRate
+    out_ << "  format    " << formatText << ", " << countOf(channels, "channel") << ", " << input.sampleRate
          << " Hz, block " << o_.block << '\n';
+    out_ << "  channels  " << routing << '\n';
     // Frames too, so that a file shorter than a hundredth of a second does
     // not read as empty.
     out_ << "  duration  " << fixed(duration, 2) << " s, " << input.frames() + tailFrames << " frames (tail "
