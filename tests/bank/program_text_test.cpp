@@ -62,6 +62,24 @@ TEST(ProgramText, ReadsNamesValuesCommentsAndAnyCase) {
   EXPECT_EQ(programs[0].values[26], -3.0f);
 }
 
+// A text saved by a Windows editor: byte order mark and CR LF line ends.
+TEST(ProgramText, ReadsAByteOrderMarkAndCrLf) {
+  std::string text = "\xEF\xBB\xBF";
+  for (char c : fullProgram("Clean")) {
+    if (c == '\n') text.push_back('\r');
+    text.push_back(c);
+  }
+  std::vector<bank::Program> programs;
+  std::string error;
+  ASSERT_TRUE(bank::parsePrograms(text, programs, error)) << error;
+  ASSERT_EQ(programs.size(), 1u);
+  EXPECT_EQ(programs[0].name, "Clean");
+  // Only at the very start; elsewhere the bytes are an error as before.
+  std::string behind = fullProgram("Clean");
+  behind += "\xEF\xBB\xBF";
+  EXPECT_FALSE(bank::parsePrograms(behind, programs, error));
+}
+
 TEST(ProgramText, NamesMayHoldBracketsAndCommentCharacters) {
   std::vector<bank::Program> programs;
   std::string error;

@@ -85,6 +85,8 @@ std::string formatValue(float value) {
 bool parsePrograms(std::string_view text, std::vector<Program>& out, std::string& error) {
   out.clear();
   error.clear();
+  // Editors on Windows may start a UTF-8 file with a byte order mark.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   std::vector<Program> programs;
   // Which slots the current program has set, to find doubles and gaps.
   std::array<bool, kSlotCount> seen{};
