@@ -122,6 +122,10 @@ TEST_F(SkinTool, CheckTellsWhereTheFaultIs) {
        "note: object 1 <constants>: the statement \"A = 1; B = 2\" ends at \"; B = 2\", which is ignored\n"
        "note: object 1 <constants>: the statement \"C = B + 1\" cannot be evaluated: B not defined before it\n"
        "note: object 1 <constants>: the statement \"D = 2 3\" ends at \"3\", which is ignored\n"},
+      {"byte order mark", "\xEF\xBB\xBF<GUI><background filename=\"small.bmp\"/></GUI>", 2,
+       "note: " + xml + " starts with a UTF-8 byte order mark, which skin files cannot have: save it without one\n"},
+      {"text first", "\n\nskin\n<GUI><background filename=\"small.bmp\"/></GUI>", 2,
+       "note: " + xml + ": line 3: text before the first element\n"},
       {"wrong root", "<GIU>\n<background filename=\"small.bmp\"/>\n</GIU>\n", 2,
        "note: " + xml + ": the first element is <GIU>; a skin file holds one <GUI> element with the objects inside\n"},
   };

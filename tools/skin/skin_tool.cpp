@@ -275,6 +275,14 @@ std::string malformedNote(const std::string& path) {
   while (p < size && t[p] != '<') ++p;
   if (p == size) return path + " holds no element";
   const size_t root = p;
+  // The element must be the first thing in the file, after blanks only.
+  for (size_t i = 0; i < root; ++i) {
+    if (t[i] == ' ' || t[i] == '\t' || t[i] == '\n' || t[i] == '\r') continue;
+    if (std::strncmp(t + i, "\xEF\xBB\xBF", 3) == 0) {
+      return path + " starts with a UTF-8 byte order mark, which skin files cannot have: save it without one";
+    }
+    return path + ": line " + std::to_string(lineAt(text, i)) + ": text before the first element";
+  }
   // The end of the root's opening tag, quoted values skipped.
   bool quoted = false;
   while (p < size && (quoted || t[p] != '>')) quoted = t[p++] == '"' ? !quoted : quoted;
