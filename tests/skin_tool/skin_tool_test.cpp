@@ -123,7 +123,7 @@ TEST_F(SkinTool, CheckTellsWhereTheFaultIs) {
        "note: object 1 <constants>: the statement \"C = B + 1\" cannot be evaluated: B not defined before it\n"
        "note: object 1 <constants>: the statement \"D = 2 3\" ends at \"3\", which is ignored\n"},
       {"byte order mark", "\xEF\xBB\xBF<GUI><background filename=\"small.bmp\"/></GUI>", 2,
-       "note: " + xml + " starts with a UTF-8 byte order mark, which skin files cannot have: save it without one\n"},
+       "note: " + xml + " starts with a UTF-8 byte order mark, which the skin reader does not accept: save it without one\n"},
       {"text first", "\n\nskin\n<GUI><background filename=\"small.bmp\"/></GUI>", 2,
        "note: " + xml + ": line 3: text before the first element\n"},
       {"wrong root", "<GIU>\n<background filename=\"small.bmp\"/>\n</GIU>\n", 2,
@@ -163,6 +163,18 @@ TEST_F(SkinTool, CheckSaysWhereItLooked) {
                                "the plug-in folder: there is no file " + folder.path() + "nowhere" +
                                platform::pathSeparator() + "presets.xml\n";
   EXPECT_NE(wizard.out.find(expected), std::string::npos) << wizard.out;
+
+  // A source that is there but not well formed: where it stops.
+  skintest::writeText(folder.path() + "broken.xml", "<settings>\n<PRESET name=\"a\">\n</settings>\n");
+  write(R"(<background filename="small.bmp"/>
+           <wizard x="0" y="0" w="40" h="10" source="broken.xml"/>)");
+  const Result broken = runTool({"check", skin()});
+  EXPECT_NE(broken.out.find("message [Skin error] Error reading wizard file\n  at object 2 of "), std::string::npos)
+      << broken.out;
+  EXPECT_NE(broken.out.find("note: " + folder.path() + "broken.xml: line 2: this element is not well formed or not "
+                            "closed: <PRESET name=\"a\">\n"),
+            std::string::npos)
+      << broken.out;
 
   const Result plugin = runTool({"check", folder.path()});
   EXPECT_EQ(plugin.status, 2);

@@ -187,13 +187,21 @@ struct LoadTrace {
 
 // Where a wizard's source was looked for: under the plug-in folder, not the
 // skin folder, which surprises authors of a copied skin.
-void explainWizardSource(LoadTrace& trace) {
+std::string malformedNote(const std::string& path);
+
+void explainWizardSource(LoadTrace& trace, bool found) {
   for (const XmlAttribute* a = trace.node->firstAttribute; a != nullptr; a = a->next) {
     std::string name = a->name;
     for (char& c : name) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
     if (name != "source" || a->value == nullptr) continue;
     char path[kMaxWizardPath + 1];
     std::string text = "object " + std::to_string(trace.number) + " <" + trace.node->name + ">: source '" + a->value + "' ";
+    if (found) {
+      if (!wizardSourcePath(a->value, path)) continue;
+      const std::string why = malformedNote(path);
+      if (!why.empty()) trace.note(why);
+      continue;
+    }
     if (!wizardSourcePath(a->value, path)) {
       text += "is no relative name inside the plug-in folder (or the path is too long)";
     } else {
@@ -208,7 +216,9 @@ void collect(void* user, const char* title, const char* text) {
   auto* trace = static_cast<LoadTrace*>(user);
   trace->messages->push_back({title, text, trace->object});
   if (trace->node != nullptr && std::strcmp(text, "Source file for wizard not found") == 0) {
-    explainWizardSource(*trace);
+    explainWizardSource(*trace, false);
+  } else if (trace->node != nullptr && std::strcmp(text, "Error reading wizard file") == 0) {
+    explainWizardSource(*trace, true);
   }
 }
 
@@ -279,7 +289,7 @@ std::string malformedNote(const std::string& path) {
   for (size_t i = 0; i < root; ++i) {
     if (t[i] == ' ' || t[i] == '\t' || t[i] == '\n' || t[i] == '\r') continue;
     if (std::strncmp(t + i, "\xEF\xBB\xBF", 3) == 0) {
-      return path + " starts with a UTF-8 byte order mark, which skin files cannot have: save it without one";
+      return path + " starts with a UTF-8 byte order mark, which the skin reader does not accept: save it without one";
     }
     return path + ": line " + std::to_string(lineAt(text, i)) + ": text before the first element";
   }
