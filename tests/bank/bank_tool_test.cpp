@@ -75,6 +75,7 @@ TEST(BankTool, ReportsWrongCommandLinesAndBadInput) {
       {{kFactory, "out.wav"}, 2, "usage:"},
       {{"-", temp("x.fxb")}, 2, "usage:"},
       {{"--bank", kFactory, temp("x.fxb")}, 2, "usage:"},
+      {{"--chunk", kFactory, "-"}, 2, "--chunk is for .fxb and .fxp output, not text"},
       {{temp("missing.txt"), temp("x.fxb")}, 1, "tonmark-bank: cannot read "},
       {{temp("bad.txt"), temp("x.fxb")}, 1, "bad.txt: line 2: Tone = 2 lies outside 0..1"},
       {{kFactory, temp("x.fxp")}, 1, "a program file holds one program, not 16"},

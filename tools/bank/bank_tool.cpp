@@ -89,6 +89,10 @@ int runBankTool(const std::vector<std::string>& args, std::FILE* out, std::FILE*
   const std::string& output = paths[1];
   const Form from = formOf(input), to = formOf(output);
   if (from == Form::Unknown || to == Form::Unknown || input == "-") return usage(err);
+  if (chunk && to == Form::Text) {
+    std::fputs("tonmark-bank: --chunk is for .fxb and .fxp output, not text\n", err);
+    return usage(err);
+  }
 
   std::vector<Program> programs;
   std::string error, warning;
