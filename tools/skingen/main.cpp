@@ -26,8 +26,13 @@ const SkinArt kSkins[] = {
     {"compact", skingen::generateCompactSkin},
 };
 
+const char* kUsage =
+    "usage: tonmark-skingen [--fonts FOLDER] SKINS_FOLDER [SKIN...]\n"
+    "  Draws the bitmaps of the skins (all, or the SKINs named: skin, compact) in SKINS_FOLDER\n"
+    "  from their skin.xml. Exit status: 0 done, 1 failed, 2 wrong command line.\n";
+
 int usage() {
-  std::fprintf(stderr, "usage: tonmark-skingen [--fonts FOLDER] SKINS_FOLDER [SKIN...]\n");
+  std::fputs(kUsage, stderr);
   return 2;
 }
 
@@ -37,6 +42,10 @@ int main(int argc, char** argv) {
   std::string fontFolder = "/usr/share/fonts/truetype/liberation";
   std::vector<std::string> positional;
   for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
     if (std::strcmp(argv[i], "--fonts") == 0 && i + 1 < argc) {
       fontFolder = argv[++i];
     } else if (argv[i][0] == '-') {
