@@ -149,6 +149,14 @@ void Connection::click(int x, int y, unsigned int button) {
   press(button);
   release(button);
 }
+void Connection::clicks(int x, int y, int count, unsigned int button) {
+  XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, CurrentTime);
+  for (int i = 0; i < count; ++i) {
+    XTestFakeButtonEvent(display_, button, True, CurrentTime);
+    XTestFakeButtonEvent(display_, button, False, CurrentTime);
+  }
+  sync();
+}
 void Connection::keyDown(unsigned long keysym) {
   XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, keysym), True, CurrentTime);
   sync();

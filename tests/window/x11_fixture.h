@@ -43,6 +43,10 @@ class Connection {
   void press(unsigned int button = 1);
   void release(unsigned int button = 1);
   void click(int x, int y, unsigned int button = 1);
+  // Several clicks in one place sent as one request stream, so the server
+  // stamps them close together however busy the machine is (a double-click
+  // is a matter of server time).
+  void clicks(int x, int y, int count, unsigned int button = 1);
   void keyDown(unsigned long keysym);
   void keyUp(unsigned long keysym);
   void key(unsigned long keysym);

@@ -153,9 +153,7 @@ TEST_F(FrameInWindow, PressesMovesReleasesWheelAndModifiersReachTheViews) {
   // Two quick presses in one place: the second is a double-click, a third
   // starts over.
   right->input.clear();
-  x.click(40 + 120, 30 + 50);
-  x.click(40 + 120, 30 + 50);
-  x.click(40 + 120, 30 + 50);
+  x.clicks(40 + 120, 30 + 50, 3);
   auto presses = [&] {
     std::vector<int32_t> p;
     for (const Swatch::Input& i : right->input)
