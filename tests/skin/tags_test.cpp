@@ -5,22 +5,11 @@
 
 #include "platform/message_box.h"
 #include "skin/tags.h"
+#include "tests/support/messages.h"
 
 namespace {
 
-// Collects the messages shown while it lives.
-class Messages {
- public:
-  Messages() {
-    platform::setMessageSink(
-        [](void* user, const char* title, const char* text) {
-          static_cast<Messages*>(user)->seen.push_back(std::string(title) + "|" + text);
-        },
-        this);
-  }
-  ~Messages() { platform::setMessageSink(nullptr, nullptr); }
-  std::vector<std::string> seen;
-};
+using testsupport::Messages;
 
 // A tag list built from one element of a small document.
 class Tags {

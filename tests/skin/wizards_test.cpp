@@ -11,24 +11,14 @@
 #include "platform/message_box.h"
 #include "platform/module_path.h"
 #include "skin/wizards.h"
+#include "tests/support/messages.h"
 #include "tests/support/scratch.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class Messages {
- public:
-  Messages() {
-    platform::setMessageSink(
-        [](void* user, const char* title, const char* text) {
-          static_cast<Messages*>(user)->seen.push_back(std::string(title) + "|" + text);
-        },
-        this);
-  }
-  ~Messages() { platform::setMessageSink(nullptr, nullptr); }
-  std::vector<std::string> seen;
-};
+using testsupport::Messages;
 
 std::string entriesText(const GrowArray<WizardEntry>& entries) {
   std::string out;
