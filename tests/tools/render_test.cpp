@@ -284,6 +284,12 @@ TEST_F(RenderTest, FailuresSayWhatIsWrongAndLeaveNoFile) {
   const std::string input = writeSignal("in.wav", 44100, 1000);
   { std::ofstream(path("text.wav")) << "these are not samples\n"; }
   { std::ofstream(path("fake.so")) << "not a library\n"; }
+  {
+    // A WAV header whose format names 0 Hz.
+    std::string bytes = testfiles::readFile(input);
+    bytes.replace(24, 4, std::string(4, '\0'));
+    testfiles::writeFile(path("rate0.wav"), bytes);
+  }
   fxfiles::FxFile other;
   other.kind = fxfiles::Kind::BankChunk;
   other.fxID = fxfiles::fourCC("zzzz");
@@ -305,6 +311,7 @@ TEST_F(RenderTest, FailuresSayWhatIsWrongAndLeaveNoFile) {
   const Case cases[] = {
       {{path("missing.wav")}, 1, "cannot read '" + path("missing.wav") + "'"},
       {{path("text.wav")}, 1, "cannot read '" + path("text.wav") + "'"},
+      {{path("rate0.wav")}, 1, "cannot read '" + path("rate0.wav") + "': its header gives no sample rate"},
       {{input, "--set", "Gain=0.5"}, 1,
        "unknown parameter 'Gain'; valid names: Comp.Thresold, Comp.Ratio, Comp.Gain, Comp.Atk, Comp.Rel, "
        "Presence, Tone, Distort, Boost, Size, Color"},

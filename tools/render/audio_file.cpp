@@ -106,7 +106,13 @@ bool readAudioFile(const std::string& path, AudioBuffer& out, std::string& error
   SF_INFO info{};
   SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
   if (file == nullptr) {
-    error = "cannot read '" + path + "': " + sf_strerror(nullptr);
+    std::string reason = sf_strerror(nullptr);
+    // libsndfile's words for a header that names no sample rate or no
+    // channels are about its own structure; say what is wrong with the file.
+    if (reason.find("SF_INFO struct incomplete") != std::string::npos) {
+      reason = "its header gives no sample rate or no channels";
+    }
+    error = "cannot read '" + path + "': " + reason;
     return false;
   }
   bool ok = true;

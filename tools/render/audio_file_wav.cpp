@@ -80,7 +80,8 @@ bool parseWavData(const uint8_t* bytes, std::size_t size, AudioBuffer& out, std:
     pos = body + chunkSize + (chunkSize & 1);
     if (pos < body) break;
   }
-  if (channels == 0 || rate == 0) return refuse("no format chunk or no channels");
+  if (channels == 0) return refuse("no format chunk or no channels");
+  if (rate == 0) return refuse("its header gives no sample rate");
   if (rate > 1536000) return refuse("sample rate " + std::to_string(rate) + " Hz out of range");
   const bool isFloat = format == kFormatFloat && (bits == 32 || bits == 64);
   const bool isPcm = format == kFormatPcm && (bits == 8 || bits == 16 || bits == 24 || bits == 32);
