@@ -15,6 +15,7 @@
 #include "skin/skin_context.h"
 #include "skin/skin_editor.h"
 #include "skin/skin_geometry.h"
+#include "skin/skin_names.h"
 #include "skin/tags.h"
 #include "skin/wizards.h"
 #include "vst/audio_effect.h"
@@ -45,15 +46,6 @@ const SkinObjectType kCatalogue[] = {
     {"vumeter", createVuMeter},
     {"wizard", createWizard},
 };
-
-bool sameName(const char* a, const char* b) {
-  for (; *a != 0 && *b != 0; ++a, ++b) {
-    const char ca = (*a >= 'A' && *a <= 'Z') ? static_cast<char>(*a - 'A' + 'a') : *a;
-    const char cb = (*b >= 'A' && *b <= 'Z') ? static_cast<char>(*b - 'A' + 'a') : *b;
-    if (ca != cb) return false;
-  }
-  return *a == *b;
-}
 
 void skinError(const char* format, const char* typeName) {
   char text[192];
@@ -175,7 +167,7 @@ std::span<const SkinObjectType> skinObjectTypes() { return kCatalogue; }
 int createCatalogueObject(SkinEditor& editor, const char* typeName, TagList& tags, SkinContext& context) {
   if (typeName == nullptr) return -1;
   for (const SkinObjectType& type : kCatalogue) {
-    if (sameName(typeName, type.name)) {
+    if (sameSkinName(typeName, type.name)) {
       return type.create != nullptr ? type.create(editor, typeName, tags, context) : -1;
     }
   }

@@ -11,6 +11,7 @@
 #include "skin/skin_discovery.h"
 #include "skin/skin_editor.h"
 #include "skin/skin_geometry.h"
+#include "skin/skin_names.h"
 #include "vst/audio_effect.h"
 
 namespace {
@@ -49,16 +50,6 @@ bool readField(ObjectTagReader& read, bool withId, FieldTags& field) {
   return optionalBitmap(read, "bitmap_bk", field.background);
 }
 
-bool sameName(const char* a, const char* b) {
-  if (a == nullptr) return false;
-  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-    const char ca = (*a >= 'A' && *a <= 'Z') ? static_cast<char>(*a - 'A' + 'a') : *a;
-    const char cb = (*b >= 'A' && *b <= 'Z') ? static_cast<char>(*b - 'A' + 'a') : *b;
-    if (ca != cb) return false;
-  }
-  return *a == *b;
-}
-
 // The tags of a menu: x, y, w, h, [id,] style, bitmap_bk, bitmap_bk_active.
 struct MenuTags {
   CRect size;
@@ -81,10 +72,10 @@ bool readMenu(ObjectTagReader& read, bool withId, MenuTags& menu) {
 // Entries from the first child named list: one per child named entry.
 void addListEntries(COptionMenu* menu, const XmlNode* element) {
   const XmlNode* list = element->firstChild;
-  while (list != nullptr && !sameName(list->name, "list")) list = list->nextSibling;
+  while (list != nullptr && !sameSkinName(list->name, "list")) list = list->nextSibling;
   if (list == nullptr) return;
   for (const XmlNode* entry = list->firstChild; entry != nullptr; entry = entry->nextSibling) {
-    if (!sameName(entry->name, "entry")) continue;
+    if (!sameSkinName(entry->name, "entry")) continue;
     // Entries are cut to the menu's limit by the menu itself.
     menu->addEntry(entry->text != nullptr ? entry->text : "");
   }

@@ -6,17 +6,9 @@
 #include "platform/files.h"
 #include "skin/bitmaps.h"
 #include "skin/skin_discovery.h"
+#include "skin/skin_names.h"
 
 namespace {
-
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equalIgnoringCase(const char* a, const char* b) {
-  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-    if (lower(*a) != lower(*b)) return false;
-  }
-  return *a == *b;
-}
 
 void copyPath(char (&out)[kSkinPathSize], const char* in) {
   const std::size_t n = std::strlen(in);
@@ -46,7 +38,7 @@ SkinContext::~SkinContext() {
 CBitmap* SkinContext::findBitmap(const char* name) {
   if (name == nullptr) return nullptr;
   for (BitmapCacheEntry& e : bitmapCache) {
-    if (equalIgnoringCase(e.name, name)) return e.bitmap;
+    if (sameSkinName(e.name, name)) return e.bitmap;
   }
   BitmapCacheEntry entry{};
   std::size_t length = std::strlen(name);

@@ -1,18 +1,10 @@
 #include "skin/skin_loader.h"
 
 #include "platform/message_box.h"
+#include "skin/skin_names.h"
 #include "skin/xml_reader.h"
 
 namespace {
-
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equalIgnoringCase(const char* a, const char* b) {
-  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-    if (lower(*a) != lower(*b)) return false;
-  }
-  return *a == *b;
-}
 
 SkinObjectObserver gObserver = nullptr;
 void* gObserverUser = nullptr;
@@ -34,7 +26,7 @@ bool loadSkin(SkinObjectFactory& factory, SkinContext& context) {
     platform::showMessage("Missing file", context.xmlPath, platform::MessageIcon::Error);
     return false;
   }
-  if (!equalIgnoringCase(root->name, "GUI")) {
+  if (!sameSkinName(root->name, "GUI")) {
     platform::showMessage("XML error", "<GUI> node missing", platform::MessageIcon::Error);
     freeXmlTree(root);
     return false;
@@ -42,7 +34,7 @@ bool loadSkin(SkinObjectFactory& factory, SkinContext& context) {
   int number = 0;
   for (XmlNode* child = root->firstChild; child != nullptr; child = child->nextSibling) {
     ++number;
-    if (context.sizePass && !equalIgnoringCase(child->name, "background")) continue;
+    if (context.sizePass && !sameSkinName(child->name, "background")) continue;
     TagList tags;
     buildTagList(tags, child);
     observe(number, child, context.xmlPath, kSkinObjectPending);

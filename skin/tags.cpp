@@ -4,17 +4,9 @@
 #include <cstring>
 
 #include "platform/message_box.h"
+#include "skin/skin_names.h"
 
 namespace {
-
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equalIgnoringCase(const char* a, const char* b) {
-  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-    if (lower(*a) != lower(*b)) return false;
-  }
-  return *a == *b;
-}
 
 void copyCut(char* out, std::size_t outSize, const char* in) {
   if (outSize == 0) return;
@@ -50,7 +42,7 @@ void buildTagList(TagList& tags, const XmlNode* element) {
 const char* findTag(const TagList& tags, const char* name) {
   if (name == nullptr) return tags.text;
   for (const TagEntry& e : tags.entries) {
-    if (equalIgnoringCase(e.name, name)) return e.value;
+    if (sameSkinName(e.name, name)) return e.value;
   }
   return nullptr;
 }

@@ -9,26 +9,17 @@
 #include "skin/object_reader.h"
 #include "skin/skin_editor.h"
 #include "skin/skin_geometry.h"
+#include "skin/skin_names.h"
 #include "skin/wizards.h"
 
 namespace {
-
-bool sameName(const char* a, const char* b) {
-  if (a == nullptr) return false;
-  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-    const char ca = (*a >= 'A' && *a <= 'Z') ? static_cast<char>(*a - 'A' + 'a') : *a;
-    const char cb = (*b >= 'A' && *b <= 'Z') ? static_cast<char>(*b - 'A' + 'a') : *b;
-    if (ca != cb) return false;
-  }
-  return *a == *b;
-}
 
 // The source tag as written: the tag list keeps 127 characters of a value,
 // and a cut path could name another file.
 const char* sourceTag(const TagList& tags) {
   if (tags.element != nullptr) {
     for (const XmlAttribute* a = tags.element->firstAttribute; a != nullptr; a = a->next) {
-      if (sameName(a->name, "source")) return a->value != nullptr ? a->value : "";
+      if (sameSkinName(a->name, "source")) return a->value != nullptr ? a->value : "";
     }
   }
   return findTag(tags, "source");

@@ -6,20 +6,11 @@
 #include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/module_path.h"
+#include "skin/skin_names.h"
 
 namespace {
 
 constexpr const char* kWizardTitle = "Skin error";
-
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool sameName(const char* a, const char* b) {
-  if (a == nullptr) return false;
-  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-    if (lower(*a) != lower(*b)) return false;
-  }
-  return *a == *b;
-}
 
 void wizardError(const char* text) { platform::showMessage(kWizardTitle, text, platform::MessageIcon::None); }
 
@@ -43,13 +34,13 @@ bool evaluate(const char* text, double& out, SkinExpression& constants, const ch
 bool readAssignments(const XmlNode* preset, int16_t wizard, int16_t presetNumber, SkinExpression& constants,
                      GrowArray<WizardEntry>& entries) {
   for (const XmlNode* set = preset->firstChild; set != nullptr; set = set->nextSibling) {
-    if (!sameName(set->name, "SET")) continue;
+    if (!sameSkinName(set->name, "SET")) continue;
     double param = -1.0;
     double value = 0.5;
     for (const XmlAttribute* a = set->firstAttribute; a != nullptr; a = a->next) {
-      if (sameName(a->name, "param")) {
+      if (sameSkinName(a->name, "param")) {
         if (!evaluate(a->value, param, constants, "Error evaluating wizard parameter")) return false;
-      } else if (sameName(a->name, "value")) {
+      } else if (sameSkinName(a->name, "value")) {
         if (!evaluate(a->value, value, constants, "Error evaluating wizard value")) return false;
       }
     }
@@ -75,17 +66,17 @@ bool readWizardPresets(const XmlNode* root, int16_t wizard, SkinExpression& cons
                        GrowArray<WizardPresetName>& names, GrowArray<WizardEntry>& entries) {
   const int32_t entriesBefore = entries.count;
   names.clear();
-  if (root == nullptr || !sameName(root->name, "settings")) {
+  if (root == nullptr || !sameSkinName(root->name, "settings")) {
     wizardError("Missing <settings> tag in wizard file");
     return false;
   }
   int32_t presetNumber = 0;
   for (const XmlNode* preset = root->firstChild; preset != nullptr; preset = preset->nextSibling) {
-    if (!sameName(preset->name, "PRESET")) continue;
+    if (!sameSkinName(preset->name, "PRESET")) continue;
     if (presetNumber == kMaxWizardPresets) break;
     const XmlAttribute* name = nullptr;
     for (const XmlAttribute* a = preset->firstAttribute; a != nullptr; a = a->next) {
-      if (sameName(a->name, "name")) name = a;
+      if (sameSkinName(a->name, "name")) name = a;
     }
     if (name == nullptr) {
       wizardError("Missing wizard preset name");

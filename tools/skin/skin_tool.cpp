@@ -21,6 +21,7 @@
 #include "skin/skin_editor.h"
 #include "skin/skin_expression.h"
 #include "skin/skin_loader.h"
+#include "skin/skin_names.h"
 #include "skin/tags.h"
 #include "skin/xml_reader.h"
 #include "skin/wizards.h"
@@ -580,15 +581,6 @@ int check(const std::string& folder, bool json, std::FILE* out) {
   return session.messages.empty() ? 0 : 1;
 }
 
-bool sameText(const char* a, const char* b) {
-  for (; *a != 0 && *b != 0; ++a, ++b) {
-    const char ca = (*a >= 'A' && *a <= 'Z') ? static_cast<char>(*a - 'A' + 'a') : *a;
-    const char cb = (*b >= 'A' && *b <= 'Z') ? static_cast<char>(*b - 'A' + 'a') : *b;
-    if (ca != cb) return false;
-  }
-  return *a == *b;
-}
-
 // The parameter a --set names: its index, or its name without regard to
 // case. -1 when there is none.
 int32_t parameterIndex(AudioEffect& effect, const std::string& name) {
@@ -600,7 +592,7 @@ int32_t parameterIndex(AudioEffect& effect, const std::string& name) {
   for (int32_t i = 0; i < effect.getNumParams(); ++i) {
     char text[256] = {};
     effect.getParameterName(i, text);
-    if (sameText(text, name.c_str())) return i;
+    if (sameSkinName(text, name.c_str())) return i;
   }
   return -1;
 }
