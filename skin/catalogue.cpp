@@ -12,6 +12,7 @@
 #include "platform/message_box.h"
 #include "skin/displays.h"
 #include "skin/meters.h"
+#include "skin/object_reader.h"
 #include "skin/skin_context.h"
 #include "skin/skin_editor.h"
 #include "skin/skin_geometry.h"
@@ -53,46 +54,6 @@ void skinError(const char* format, const char* typeName) {
   platform::showMessage("Skin Error", text, platform::MessageIcon::Error);
 }
 
-// Numeric tags read in order; reading stops at the first failure.
-struct Reader {
-  const char* typeName;
-  TagList& tags;
-  SkinContext& context;
-  bool ok = true;
-
-  double required(const char* tag) {
-    double value = 0.0;
-    if (ok && getTag(typeName, tag, tags, false, value, context) != 1) ok = false;
-    return value;
-  }
-  // An optional number; fallback when absent or (after its message) when it
-  // does not evaluate.
-  double optional(const char* tag, double fallback) {
-    double value = fallback;
-    if (ok && getTag(typeName, tag, tags, true, value, context) != 1) value = fallback;
-    return value;
-  }
-  // An optional number that ends the object when it does not evaluate.
-  double optionalStrict(const char* tag, double fallback) {
-    double value = fallback;
-    if (!ok) return value;
-    const int found = getTag(typeName, tag, tags, true, value, context);
-    if (found == 0) ok = false;
-    return found == 1 ? value : fallback;
-  }
-  // A required text.
-  bool text(const char* tag, char (&out)[128]) {
-    out[0] = 0;
-    if (ok && getTag(typeName, tag, tags, false, out) != 1) ok = false;
-    return ok;
-  }
-  // An optional text; false when absent.
-  bool optionalText(const char* tag, char (&out)[128]) {
-    out[0] = 0;
-    return ok && getTag(typeName, tag, tags, true, out) == 1;
-  }
-};
-
 // Steps shared by every parameter control after it is constructed: added
 // to the frame, given the parameter's value and its default value.
 int finishControl(SkinEditor& editor, CControl* control, const char* typeName, TagList& tags, SkinContext& context) {
@@ -115,7 +76,7 @@ struct ButtonTags {
 
 ButtonTags readButtonTags(const char* typeName, TagList& tags, SkinContext& context) {
   ButtonTags button;
-  Reader read{typeName, tags, context};
+  ObjectTagReader read{typeName, tags, context};
   button.x = read.required("x");
   button.y = read.required("y");
   button.id = read.required("id");
@@ -132,7 +93,7 @@ void applyTransparentFlag(CView* view, const char* typeName, TagList& tags) {
 
 int createSwitch(SkinEditor& editor, const char* typeName, TagList& tags, SkinContext& context, bool vertical) {
   if (!requireFrame(editor, typeName)) return 0;
-  Reader read{typeName, tags, context};
+  ObjectTagReader read{typeName, tags, context};
   const double x = read.required("x");
   const double y = read.required("y");
   const double id = read.required("id");
@@ -214,7 +175,7 @@ int createBackground(SkinEditor& editor, const char* typeName, TagList& tags, Sk
 }
 
 int createUpdateLink(SkinEditor& editor, const char* typeName, TagList& tags, SkinContext& context) {
-  Reader read{typeName, tags, context};
+  ObjectTagReader read{typeName, tags, context};
   const double source = read.required("src");
   const double target = read.required("dst");
   if (!read.ok) return 0;
@@ -224,14 +185,14 @@ int createUpdateLink(SkinEditor& editor, const char* typeName, TagList& tags, Sk
 
 int createSlider(SkinEditor& editor, const char* typeName, TagList& tags, SkinContext& context) {
   if (!requireFrame(editor, typeName)) return 0;
-  Reader read{typeName, tags, context};
+  ObjectTagReader read{typeName, tags, context};
   const double x = read.required("x");
   const double y = read.required("y");
   const double len = read.required("len");
   const double id = read.required("id");
-  const double style = read.optionalStrict("style", 9.0);
-  const double xoff = read.optional("xoff", x);
-  const double yoff = read.optional("yoff", y);
+  const double style = read.optional("style", 9.0);
+  const double xoff = read.optionalOrFallback("xoff", x);
+  const double yoff = read.optionalOrFallback("yoff", y);
   char backName[128];
   const bool hasBack = read.optionalText("bitmap_bk", backName);
   char handleName[128];
@@ -264,7 +225,7 @@ int createSlider(SkinEditor& editor, const char* typeName, TagList& tags, SkinCo
 
 int createKnob(SkinEditor& editor, const char* typeName, TagList& tags, SkinContext& context) {
   if (!requireFrame(editor, typeName)) return 0;
-  Reader read{typeName, tags, context};
+  ObjectTagReader read{typeName, tags, context};
   const double x = read.required("x");
   const double y = read.required("y");
   const double w = read.required("w");
@@ -273,8 +234,8 @@ int createKnob(SkinEditor& editor, const char* typeName, TagList& tags, SkinCont
   if (!read.ok) return 0;
   char stackText[128];
   const bool stacked = read.optionalText("stackbmp", stackText) && skinFlag(stackText);
-  const double xoff = read.optional("xoff", x);
-  const double yoff = read.optional("yoff", y);
+  const double xoff = read.optionalOrFallback("xoff", x);
+  const double yoff = read.optionalOrFallback("yoff", y);
   char backName[128];
   const bool hasBack = read.optionalText("bitmap_bk", backName);
   char handleName[128];

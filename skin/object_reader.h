@@ -1,8 +1,8 @@
 #pragma once
 // Reading the tags of one skin object in order, stopping at the first
 // failure: a required tag that is missing, or a numeric tag that does not
-// evaluate (getTag has shown the message). Used by the display, menu, meter
-// and wizard objects.
+// evaluate (getTag has shown the message). Used by every object of the
+// catalogue.
 
 #include <cstddef>
 
@@ -20,6 +20,13 @@ struct ObjectTagReader {
     if (ok && getTag(typeName, tag, tags, false, value, context) != 1) ok = false;
     return value;
   }
+  // Absent, or present but not evaluating (after its message): fallback,
+  // and the object goes on.
+  double optionalOrFallback(const char* tag, double fallback) {
+    double value = fallback;
+    if (ok && getTag(typeName, tag, tags, true, value, context) != 1) value = fallback;
+    return value;
+  }
   // Absent: fallback. Present but not evaluating: the object ends.
   double optional(const char* tag, double fallback) {
     if (!ok) return fallback;
@@ -28,11 +35,12 @@ struct ObjectTagReader {
     if (found == 0) ok = false;
     return found == 1 ? value : fallback;
   }
-  // A required text.
+  // A required text; false once the object has failed.
   template <std::size_t N>
-  void text(const char* tag, char (&out)[N]) {
+  bool text(const char* tag, char (&out)[N]) {
     out[0] = '\0';
     if (ok && getTag(typeName, tag, tags, false, out) != 1) ok = false;
+    return ok;
   }
   // An optional text; false when absent.
   template <std::size_t N>
