@@ -84,26 +84,25 @@ struct HalfbandDecimator {
 
   // Two consecutive high-rate samples in, one low-rate sample out.
   float processPair(float first, float second) {
-    float a0 = kCoefA[0] * (first - a[0]) + inA;
-    float a1 = kCoefA[1] * (a0 - a[1]) + a[0];
-    float a2 = kCoefA[2] * (a1 - a[2]) + a[1];
-    float a3 = kCoefA[3] * (a2 - a[3]) + a[2];
-    inA = first;
-    a[0] = a0;
-    a[1] = a1;
-    a[2] = a2;
-    a[3] = a3;
-    float out = 0.5f * (a3 + b[3]);
-    float b0 = kCoefB[0] * (second - b[0]) + inB;
-    float b1 = kCoefB[1] * (b0 - b[1]) + b[0];
-    float b2 = kCoefB[2] * (b1 - b[2]) + b[1];
-    float b3 = kCoefB[3] * (b2 - b[3]) + b[2];
-    inB = second;
-    b[0] = b0;
-    b[1] = b1;
-    b[2] = b2;
-    b[3] = b3;
+    float out = 0.5f * (runChain(kCoefA, inA, a, first) + b[3]);
+    runChain(kCoefB, inB, b, second);
     return out;
+  }
+
+ private:
+  // One chain of four sections on input x: held is the chain's previous
+  // input, s the sections' previous outputs; gives the last section's output.
+  static float runChain(const float (&k)[4], float& held, float (&s)[4], float x) {
+    float t0 = k[0] * (x - s[0]) + held;
+    float t1 = k[1] * (t0 - s[1]) + s[0];
+    float t2 = k[2] * (t1 - s[2]) + s[1];
+    float t3 = k[3] * (t2 - s[3]) + s[2];
+    held = x;
+    s[0] = t0;
+    s[1] = t1;
+    s[2] = t2;
+    s[3] = t3;
+    return t3;
   }
 };
 
