@@ -1,10 +1,10 @@
 #include "tests/plugin/plugin_fixture.h"
 #include "tests/support/file_text.h"
+#include "tests/support/scratch.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <random>
 #include <sstream>
 
 namespace plugintest {
@@ -81,15 +81,7 @@ void setMessageLog(const std::string& path) {
 }  // namespace
 
 void PluginTest::SetUp() {
-  const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-  // Other builds may run the same test at the same time.
-  std::random_device random;
-  std::string name = std::string("tonmark_") + info->test_suite_name() + "_" + info->name() + "_" +
-                     std::to_string(random());
-  for (char& c : name) {
-    if (c == '/') c = '_';
-  }
-  folder_ = fs::path(testing::TempDir()) / name;
+  folder_ = testscratch::path("tonmark");
   fs::remove_all(folder_);
   fs::create_directories(folder_);
   fs::copy_file(testhost::pluginFileIn(TONMARK_PLUGIN_DIR), testhost::pluginFileIn(folder_.string()));

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 #include <fstream>
-#include <random>
 #include <string>
 
 #include "skin/xml_reader.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
@@ -165,10 +165,7 @@ TEST(XmlParse, ManySiblingsAreReleasedWithoutDeepRecursion) {
 
 class XmlFile : public testing::Test {
  protected:
-  // One file per test and run: the cases run as parallel processes.
-  std::string path_ = testing::TempDir() + "tonmark_xml_reader_" +
-                      testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
-                      std::to_string(std::random_device{}()) + ".xml";
+  std::string path_ = testscratch::file("tonmark_xml_reader", ".xml");
   void write(const std::string& bytes) {
     std::ofstream(path_, std::ios::binary) << bytes;
   }

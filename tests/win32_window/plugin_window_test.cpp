@@ -20,6 +20,7 @@
 #include "skin/displays.h"
 #include "skin/skin_editor.h"
 #include "skin/wizards.h"
+#include "tests/support/scratch.h"
 #include "tests/support/vst_host.h"
 #include "tests/win32_window/window_support.h"
 
@@ -55,7 +56,7 @@ const std::string kPluginFolder = TONMARK_PLUGIN_DIR;
 class PluginWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    scratch = testing::TempDir() + "win32_window_" + testing::UnitTest::GetInstance()->current_test_info()->name();
+    scratch = testscratch::file("win32_window");
     std::remove((scratch + "_settings").c_str());
     setEnv("TONMARK_SETTINGS_FILE", scratch + "_settings");
     // Message boxes are real here, and answered by the test (see boxes).

@@ -22,6 +22,7 @@
 #include "plugin/amp_effect.h"
 #include "skin/displays.h"
 #include "skin/skin_editor.h"
+#include "tests/support/scratch.h"
 #include "tests/support/vst_host.h"
 #include "tests/window/x11_fixture.h"
 
@@ -50,8 +51,7 @@ class EditorInWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!xtest::serverAvailable()) GTEST_SKIP() << "Xvfb is not installed";
-    const std::string scratch = testing::TempDir() + "x11_editor_" +
-                                testing::UnitTest::GetInstance()->current_test_info()->name();
+    const std::string scratch = testscratch::file("x11_editor");
     settings = scratch + "_settings";
     log = scratch + "_messages";
     std::remove(settings.c_str());
