@@ -21,4 +21,18 @@ const char* parameterLabel(int32_t index);
 constexpr int kDisplayTextSize = 24;
 bool formatParameterDisplay(int32_t index, float value, char* text);
 
+// A stable C identifier of the parameter ("comp_threshold" .. "color"), for
+// formats that name parameters by symbol; null outside 0..10.
+const char* parameterSymbol(int32_t index);
+
+// The unit the display text is in, for formats that carry one.
+enum class ParameterUnit { kNone, kDecibel, kMillisecond, kInch, kPercent };
+ParameterUnit parameterUnit(int32_t index);
+
+// The inverse of the display: the value 0..1 whose display text is text
+// (a number in the displayed scale, a unit after it allowed; for Distort
+// "ON"/"OFF" in any case, or 0/1). The value is held to 0..1. False when
+// text is no such number or the index is outside 0..10.
+bool parseParameterDisplay(int32_t index, const char* text, float& value);
+
 }  // namespace plugin
