@@ -8,3 +8,7 @@ class AEffEditor;
 class AudioEffectX;
 
 AEffEditor* createAmpEditor(AudioEffectX* effect);
+
+// How a module hands the effect its editor: a function that makes the editor
+// of an effect (createAmpEditor, or null for none).
+using EditorFactory = AEffEditor* (*)(AudioEffectX* effect);

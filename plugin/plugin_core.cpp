@@ -21,11 +21,13 @@ class AmpCore final : public Core {
  public:
   explicit AmpCore(CoreListener* listener) : listener_(listener) {}
 
-  bool init() {
+  bool init(EditorFactory editorFactory) {
     effect_ = new (std::nothrow) AmpEffect(coreHostCallback);
     if (effect_ == nullptr) return false;
     effect_->getAeffect()->user = this;
     effect_->open();
+    // The editor the module chose, in place of any the effect made itself.
+    effect_->setEditor(editorFactory != nullptr ? editorFactory(effect_) : nullptr);
     return true;
   }
 
@@ -225,9 +227,9 @@ VstIntPtr VSTCALLBACK coreHostCallback(AEffect* effect, VstInt32 opcode, VstInt3
 
 }  // namespace
 
-std::unique_ptr<Core> Core::create(CoreListener* listener) {
+std::unique_ptr<Core> Core::create(CoreListener* listener, EditorFactory editorFactory) {
   std::unique_ptr<AmpCore> core(new (std::nothrow) AmpCore(listener));
-  if (core == nullptr || !core->init()) return nullptr;
+  if (core == nullptr || !core->init(editorFactory)) return nullptr;
   return core;
 }
 

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "plugin/editor_factory.h"
+
 class AmpEffect;
 
 namespace plugin {
@@ -72,8 +74,9 @@ class Core {
   static constexpr uint32_t kVersion = 1000;
 
   // Null only when memory runs out. listener may be null, and must outlive
-  // the core.
-  static std::unique_ptr<Core> create(CoreListener* listener = nullptr);
+  // the core. editorFactory makes the editor (the module passes
+  // createAmpEditor); null gives a core without one.
+  static std::unique_ptr<Core> create(CoreListener* listener, EditorFactory editorFactory);
 
   virtual ~Core() = default;
 

@@ -38,7 +38,7 @@ class Recorder : public plugin::CoreListener {
 };
 
 TEST(Core, ProcessesTheSamplesOfTheEffectDrivenAsAVst2HostDoes) {
-  auto core = plugin::Core::create();
+  auto core = plugin::Core::create(nullptr, nullptr);
   ASSERT_NE(core, nullptr);
   auto* direct = new AmpEffect(quietHost);
   for (int program : {0, 10}) {
@@ -72,7 +72,7 @@ TEST(Core, ProcessesTheSamplesOfTheEffectDrivenAsAVst2HostDoes) {
 }
 
 TEST(Core, ZeroFramesAndInPlaceBlocks) {
-  auto core = plugin::Core::create();
+  auto core = plugin::Core::create(nullptr, nullptr);
   core->activate();
   std::vector<float> left = testSignal(512), right = left;
   float* io[2] = {left.data(), right.data()};
@@ -83,7 +83,7 @@ TEST(Core, ZeroFramesAndInPlaceBlocks) {
 }
 
 TEST(Core, StateIsTheBankChunkAndTheCurrentProgram) {
-  auto core = plugin::Core::create();
+  auto core = plugin::Core::create(nullptr, nullptr);
   core->setProgram(6);
   core->setParameter(2, 0.125f);
   const std::vector<uint8_t> state = core->saveState();
@@ -91,7 +91,7 @@ TEST(Core, StateIsTheBankChunkAndTheCurrentProgram) {
   const std::vector<uint8_t> bank = core->bankChunk();
   EXPECT_TRUE(std::equal(bank.begin(), bank.end(), state.begin()));
 
-  auto other = plugin::Core::create();
+  auto other = plugin::Core::create(nullptr, nullptr);
   ASSERT_TRUE(other->loadState(state.data(), state.size()));
   EXPECT_EQ(other->currentProgram(), 6);
   EXPECT_EQ(other->parameter(2), 0.125f);
@@ -99,7 +99,7 @@ TEST(Core, StateIsTheBankChunkAndTheCurrentProgram) {
 }
 
 TEST(Core, RefusesStatesOfAnyOtherFormAndChangesNothing) {
-  auto core = plugin::Core::create();
+  auto core = plugin::Core::create(nullptr, nullptr);
   core->setProgram(3);
   const std::vector<uint8_t> before = core->saveState();
   ASSERT_EQ(before.size(), 2248u);
@@ -118,7 +118,7 @@ TEST(Core, RefusesStatesOfAnyOtherFormAndChangesNothing) {
 }
 
 TEST(Core, ABareBankChunkKeepsTheProgram) {
-  auto core = plugin::Core::create();
+  auto core = plugin::Core::create(nullptr, nullptr);
   core->setProgram(5);
   std::vector<uint8_t> bank = core->bankChunk();
   std::memcpy(bank.data() + 5 * 140 + 32 + 4 * 4, "\0\0\0\0", 4);  // program 5, Comp.Atk = 0
@@ -128,7 +128,7 @@ TEST(Core, ABareBankChunkKeepsTheProgram) {
 }
 
 TEST(Core, ParameterInfoNamesSymbolsAndSteps) {
-  auto core = plugin::Core::create();
+  auto core = plugin::Core::create(nullptr, nullptr);
   const plugin::ParameterInfo threshold = core->parameterInfo(0);
   EXPECT_STREQ(threshold.name, "Comp.Thresold");
   EXPECT_STREQ(threshold.symbol, "comp_threshold");
@@ -145,7 +145,7 @@ struct TextCase {
 };
 
 TEST(Core, DisplayTextsAndTheirInverse) {
-  auto core = plugin::Core::create();
+  auto core = plugin::Core::create(nullptr, nullptr);
   const TextCase cases[] = {{0, 0.7f, "-10.8"}, {7, 1.0f, "ON"},   {7, 0.0f, "OFF"},
                             {9, 0.5f, "8.50"},  {10, 0.25f, "25.00"}, {3, 0.2f, "50.0"}};
   for (const TextCase& c : cases) {
@@ -170,7 +170,7 @@ TEST(Core, DisplayTextsAndTheirInverse) {
 
 TEST(Core, TheEditorsCallsToTheHostReachTheListener) {
   Recorder recorder;
-  auto core = plugin::Core::create(&recorder);
+  auto core = plugin::Core::create(&recorder, nullptr);
   AmpEffect& effect = core->effect();
   effect.beginEdit(3);
   effect.setParameterAutomated(3, 0.75f);
@@ -185,7 +185,7 @@ TEST(Core, TheEditorsCallsToTheHostReachTheListener) {
 }
 
 TEST(Core, ProgramsAndTheirNames) {
-  auto core = plugin::Core::create();
+  auto core = plugin::Core::create(nullptr, nullptr);
   core->setProgram(10);
   char name[] = "A name of exactly thirty-one ch+";
   core->effect().setProgramName(name);
@@ -197,6 +197,42 @@ TEST(Core, ProgramsAndTheirNames) {
   core->setProgram(-1);
   core->setProgram(16);
   EXPECT_EQ(core->currentProgram(), 10);
+}
+
+}  // namespace
+
+namespace {
+
+class SizedEditor : public AEffEditor {
+ public:
+  using AEffEditor::AEffEditor;
+  bool getRect(ERect** rect) override {
+    *rect = &rect_;
+    return true;
+  }
+  ERect rect_{0, 0, 120, 300};
+};
+
+AEffEditor* makeSizedEditor(AudioEffectX* effect) { return new SizedEditor(effect); }
+
+TEST(Core, TheEditorComesFromTheFactoryTheModuleHandsIn) {
+  auto without = plugin::Core::create(nullptr, nullptr);
+  EXPECT_FALSE(without->hasEditor());
+  int32_t w = 0, h = 0;
+  EXPECT_FALSE(without->editorSize(w, h));
+  EXPECT_FALSE(without->openEditor(reinterpret_cast<void*>(1)));
+
+  auto with = plugin::Core::create(nullptr, makeSizedEditor);
+  ASSERT_TRUE(with->hasEditor());
+  ASSERT_TRUE(with->editorSize(w, h));
+  EXPECT_EQ(w, 300);
+  EXPECT_EQ(h, 120);
+  EXPECT_FALSE(with->openEditor(nullptr));
+  EXPECT_TRUE(with->openEditor(reinterpret_cast<void*>(1)));
+  EXPECT_TRUE(with->editorOpen());
+  with->idleEditor();
+  with->closeEditor();
+  EXPECT_FALSE(with->editorOpen());
 }
 
 }  // namespace
