@@ -9,6 +9,7 @@
 
 #include "plugin/amp_effect.h"
 #include "plugin/plugin_core.h"
+#include "tests/support/reference_render.h"
 
 namespace {
 
@@ -233,6 +234,46 @@ TEST(Core, TheEditorComesFromTheFactoryTheModuleHandsIn) {
   with->idleEditor();
   with->closeEditor();
   EXPECT_FALSE(with->editorOpen());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Core, SoundsLikeTheBuiltVst2ModuleWithChangesMidStream) {
+  const reftest::Stereo input = reftest::testSignal(30000, 48000.0);
+  reftest::RenderSettings settings;
+  settings.sampleRate = 48000.0;
+  settings.blockSize = 300;
+  const float values[11] = {0.6f, 0.3f, 0.55f, 0.1f, 0.2f, 0.5f, 0.6f, 1.0f, 0.7f, 0.45f, 0.3f};
+  for (int32_t i = 0; i < 11; ++i) settings.set.push_back({i, values[i]});
+  settings.changes = {{777, 8, 0.2f}, {12001, 7, 0.0f}, {12001, 9, 0.9f}, {20000, 6, 0.1f}};
+  std::string error;
+  const reftest::Stereo expected = reftest::renderThroughVst2(input, settings, &error);
+  ASSERT_EQ(expected.frames(), input.frames()) << error;
+
+  auto core = plugin::Core::create(nullptr, nullptr);
+  for (int32_t i = 0; i < 11; ++i) core->setParameter(i, values[i]);
+  core->setSampleRate(48000.0);
+  core->setBlockSize(300);
+  core->activate();
+  reftest::Stereo actual;
+  actual.left.resize(input.frames());
+  actual.right.resize(input.frames());
+  size_t next = 0;
+  for (size_t at = 0; at < input.frames();) {
+    while (next < settings.changes.size() && settings.changes[next].frame <= at) {
+      core->setParameter(settings.changes[next].index, settings.changes[next].value);
+      ++next;
+    }
+    size_t end = std::min(input.frames(), at + 300);
+    if (next < settings.changes.size()) end = std::min(end, settings.changes[next].frame);
+    const float* ins[2] = {input.left.data() + at, input.right.data() + at};
+    float* outs[2] = {actual.left.data() + at, actual.right.data() + at};
+    core->process(ins, outs, static_cast<int32_t>(end - at));
+    at = end;
+  }
+  EXPECT_EQ(reftest::firstDifference(actual, expected), -1);
 }
 
 }  // namespace
