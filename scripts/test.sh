@@ -6,8 +6,12 @@
 #   3. the parameter hand-over test under ThreadSanitizer (clang)
 #   4. the 32-bit Windows build (mingw-w64), its tests under wine, headless
 #      (the window tests in a private Xvfb, scripts/wine-window-run.sh)
-#   5. the libFuzzer targets (clang), each run briefly on its corpus
-# Set TONMARK_STAGES to a subset ("release asan tsan win32 fuzz") to run fewer.
+#   5. the 64-bit Windows build: what differs with the word size (the
+#      module, its exports and imports, the golden output hashes, the core,
+#      the window tests) under 64-bit wine
+#   6. the libFuzzer targets (clang), each run briefly on its corpus
+# Set TONMARK_STAGES to a subset ("release asan tsan win32 win64 fuzz") to run
+# fewer.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -18,7 +22,7 @@ unset DISPLAY
 "$root/scripts/install-deps.sh"
 
 jobs=$(nproc)
-stages=${TONMARK_STAGES:-release asan tsan win32 fuzz}
+stages=${TONMARK_STAGES:-release asan tsan win32 win64 fuzz}
 ctest_args=(--no-tests=error --output-on-failure -j "$jobs")
 
 stage() { echo; echo "=== $* === (at ${SECONDS}s)"; }
@@ -72,6 +76,39 @@ if has_stage win32; then
   ctest --test-dir build/win32 "${ctest_args[@]}" || status=$?
   wineserver -k || true
   [ "$status" -eq 0 ] || exit "$status"
+fi
+
+# Starts wine's helper processes for the prefix in WINEPREFIX (made on first
+# use), detached: they inherit the output pipe of the first program that
+# starts them, and the test runner must never wait on them.
+start_wine() {
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    wineboot -i </dev/null >/dev/null 2>&1 || true
+    wineserver -w
+  fi
+  wineserver -p </dev/null >/dev/null 2>&1
+  wineboot </dev/null >/dev/null 2>&1 || true
+}
+
+if has_stage win64; then
+  stage "64-bit Windows build and its tests under 64-bit wine"
+  cmake -S . -B build/win64 -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake" -DTONMARK_BENCH=OFF
+  # Only what the word size can change: the rest is the 32-bit stage's.
+  win64_tests=(dsp_golden_tests plugin_tests core_tests vst_tests platform_tests win32_window_tests
+    install_tests)
+  win64_ctest='^(dsp_golden_tests|plugin_tests|plugin_exports|core_tests|vst_tests|platform_tests|win32_window_tests|install_layout\..*)$'
+  cmake --build build/win64 -j "$jobs" --target Tonmark tonmark_skins tonmark_default_bank "${win64_tests[@]}"
+  (
+    export WINEPREFIX="$root/build/win64/wineprefix"
+    export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    unset DISPLAY
+    start_wine
+    status=0
+    ctest --test-dir build/win64 "${ctest_args[@]}" -R "$win64_ctest" || status=$?
+    wineserver -k || true
+    exit "$status"
+  )
 fi
 
 if has_stage fuzz; then

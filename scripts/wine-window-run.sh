@@ -3,15 +3,20 @@
 # private Xvfb on a free display, runs the program in a wine prefix of its own
 # (wine binds a prefix to the display its first program saw, and the other
 # Windows tests run headless in theirs), then stops wine and Xvfb again.
+#   wine-window-run.sh [--win64] PROGRAM ARGS...
 #   WINE_WINDOW_PREFIX  the prefix (default: beside the other test prefix)
+# --win64 runs a 64-bit build's program in a 64-bit prefix.
 # Exits 77 (a skip) when Xvfb is not installed.
 set -u
 command -v Xvfb >/dev/null 2>&1 || { echo "wine-window-run: Xvfb is not installed" >&2; exit 77; }
 
-export WINEARCH=win32
+arch=win32
+if [ "${1:-}" = --win64 ]; then arch=win64; shift; fi
+export WINEARCH=$arch
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
-: "${WINE_WINDOW_PREFIX:=${WINEPREFIX:-${TMPDIR:-/tmp}/tonmark-wine}-window}"
+if [ "$arch" = win64 ]; then default_prefix=${TMPDIR:-/tmp}/tonmark-wine64; else default_prefix=${TMPDIR:-/tmp}/tonmark-wine; fi
+: "${WINE_WINDOW_PREFIX:=${WINEPREFIX:-$default_prefix}-window}"
 export WINEPREFIX="$WINE_WINDOW_PREFIX"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tonmark-xvfb.XXXXXX")

@@ -1,6 +1,9 @@
 # cmake -DMODULE=<plug-in file> -DTOOL=<nm or objdump> -DKIND=<elf|pe> -P check_exports.cmake
 # Fails unless the module exports exactly what hosts look up: main (and
-# VSTPluginMain on Linux), nothing else.
+# VSTPluginMain on Linux), nothing else. -DEXPECTED=a;b names another set
+# (a VST 3 module's). A Windows module must also import from system DLLs
+# only, so it loads on a machine with nothing but Windows on it.
+cmake_minimum_required(VERSION 3.25)
 if(KIND STREQUAL "elf")
   execute_process(COMMAND ${TOOL} -D --defined-only ${MODULE} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
   string(REGEX MATCHALL "[0-9a-f]+ [A-Za-z] [^\n]+" lines "${out}")
@@ -34,6 +37,20 @@ else()
     endforeach()
   endif()
   set(expected "main")
+  string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${out}")
+  set(system_dlls advapi32.dll gdi32.dll kernel32.dll msvcrt.dll user32.dll shell32.dll ole32.dll
+    comdlg32.dll comctl32.dll shlwapi.dll)
+  foreach(line ${imports})
+    string(REGEX REPLACE "^DLL Name: " "" dll "${line}")
+    string(STRIP "${dll}" dll)
+    string(TOLOWER "${dll}" lower)
+    if(NOT lower IN_LIST system_dlls)
+      message(FATAL_ERROR "${MODULE} imports ${dll}, which is not a system DLL")
+    endif()
+  endforeach()
+endif()
+if(DEFINED EXPECTED)
+  set(expected ${EXPECTED})
 endif()
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "${TOOL} failed on ${MODULE}")
