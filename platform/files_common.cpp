@@ -1,4 +1,3 @@
-#include <cstdio>
 
 #include "platform/files.h"
 
@@ -27,27 +26,41 @@ bool isContainedRelativePath(const std::string& name) {
   return true;
 }
 
-bool readWholeFile(const std::string& path, std::vector<char>& out, std::size_t maxBytes,
-                   ReadMode mode) {
-  out.clear();
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return false;
-  char buffer[65536];
-  bool ok = true;
-  for (;;) {
-    std::size_t n = std::fread(buffer, 1, sizeof buffer, f);
-    if (n == 0) break;
-    if (out.size() + n > maxBytes) {
-      ok = false;
+const char* readStatusText(ReadStatus status) {
+  switch (status) {
+    case ReadStatus::Ok:
+      return "was read";
+    case ReadStatus::Missing:
+      return "is missing";
+    case ReadStatus::NotRegular:
+      return "is not a regular file";
+    case ReadStatus::Outside:
+      return "leads outside its folder (through a link)";
+    case ReadStatus::TooLarge:
+      return "is larger than the limit";
+    case ReadStatus::Failed:
       break;
-    }
-    out.insert(out.end(), buffer, buffer + n);
   }
-  if (std::ferror(f)) ok = false;
-  std::fclose(f);
-  if (!ok) {
-    out.clear();
-    return false;
+  return "cannot be read";
+}
+
+ReadStatus InputFile::readAll(std::vector<char>& out, std::size_t maxBytes, ReadMode mode) {
+  out.clear();
+  if (handle_ == nullptr) return ReadStatus::Missing;
+  char buffer[65536];
+  for (;;) {
+    const long long n = readSome(buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      out.clear();
+      return ReadStatus::Failed;
+    }
+    const std::size_t got = static_cast<std::size_t>(n);
+    if (got > maxBytes - out.size()) {
+      out.clear();
+      return ReadStatus::TooLarge;
+    }
+    out.insert(out.end(), buffer, buffer + got);
   }
   if (mode == ReadMode::Text) {
     std::size_t w = 0;
@@ -57,7 +70,20 @@ bool readWholeFile(const std::string& path, std::vector<char>& out, std::size_t 
     }
     out.resize(w);
   }
-  return true;
+  return ReadStatus::Ok;
+}
+
+ReadStatus readFile(const std::string& path, std::vector<char>& out, std::size_t maxBytes, ReadMode mode,
+                    const std::string& confiningRealFolder) {
+  out.clear();
+  InputFile file;
+  const ReadStatus opened = file.open(path, confiningRealFolder);
+  if (opened != ReadStatus::Ok) return opened;
+  return file.readAll(out, maxBytes, mode);
+}
+
+bool readWholeFile(const std::string& path, std::vector<char>& out, std::size_t maxBytes, ReadMode mode) {
+  return readFile(path, out, maxBytes, mode) == ReadStatus::Ok;
 }
 
 }  // namespace platform

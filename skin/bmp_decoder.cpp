@@ -88,6 +88,25 @@ void decodeRle(const uint8_t* src, std::size_t size, uint32_t bitCount, const ui
 
 }  // namespace
 
+int64_t bmpClaimedPixels(const uint8_t* data, std::size_t size) {
+  constexpr std::size_t kFileHeader = 14;
+  if (data == nullptr || size < kFileHeader + 12 || data[0] != 'B' || data[1] != 'M') return 0;
+  const uint8_t* info = data + kFileHeader;
+  const uint32_t headerSize = read32(info);
+  int64_t width = 0;
+  int64_t height = 0;
+  if (headerSize == 12) {
+    width = read16(info + 4);
+    height = read16(info + 6);
+  } else if (headerSize >= 40 && headerSize <= 124 && size >= kFileHeader + headerSize) {
+    width = static_cast<int32_t>(read32(info + 4));
+    height = static_cast<int32_t>(read32(info + 8));
+    if (height < 0) height = -height;
+  }
+  if (width < 1 || height < 1 || width > kMaxBitmapSide || height > kMaxBitmapSide) return 0;
+  return width * height;
+}
+
 bool decodeBmp(const uint8_t* data, std::size_t size, int32_t& widthOut, int32_t& heightOut,
                std::vector<uint32_t>& pixelsOut) {
   constexpr std::size_t kFileHeader = 14;

@@ -28,6 +28,11 @@ constexpr int64_t kMaxRlePixelsPerByte = 256;
 // Bitmap files larger than this are refused as unreadable.
 constexpr std::size_t kMaxBitmapFileBytes = 64u * 1024u * 1024u;
 
+// The number of pixels a bitmap file's header claims (width times height),
+// before anything is decoded; 0 when the bytes are no bitmap header or the
+// sides are beyond kMaxBitmapSide.
+int64_t bmpClaimedPixels(const uint8_t* data, std::size_t size);
+
 // Decodes a bitmap file. On success width and height are at least 1 and
 // pixels holds width * height values 0x00RRGGBB, rows top to bottom. On
 // failure (not a bitmap, a form not supported, an absurd size, data missing

@@ -2,7 +2,10 @@
 // The skin engine's growable array of fixed-size records (editor lists, tag
 // lists, the constant table, the bitmap cache, skin names). It starts with
 // room for 32 records; appending to a full array reallocates it to
-// allocated * growMultiplier + growAddend records and copies them by value.
+// allocated * growMultiplier + growAddend records, but to at least half as
+// many again as it held (so that filling an array of n records copies
+// O(n) of them, not O(n^2) as a constant step would), and copies them by
+// value. An array whose settings give no growth at all refuses to grow.
 // Records are never removed one by one: clear() sets count to 0.
 
 #include <cstdint>
@@ -32,8 +35,12 @@ struct GrowArray {
   // array cannot grow any further.
   T* append(const T& value) {
     if (count == allocated) {
-      const int64_t wanted = static_cast<int64_t>(allocated) * growMultiplier + growAddend;
-      if (wanted <= allocated || wanted > kMaxRecords) return nullptr;
+      int64_t wanted = static_cast<int64_t>(allocated) * growMultiplier + growAddend;
+      if (wanted <= allocated) return nullptr;
+      const int64_t geometric = static_cast<int64_t>(allocated) + allocated / 2;
+      if (wanted < geometric) wanted = geometric;
+      if (wanted > kMaxRecords) wanted = kMaxRecords;
+      if (wanted <= allocated) return nullptr;
       T* grown = new T[static_cast<std::size_t>(wanted)];
       std::memcpy(static_cast<void*>(grown), elements, sizeof(T) * static_cast<std::size_t>(count));
       delete[] elements;

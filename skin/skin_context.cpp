@@ -31,8 +31,18 @@ SkinContext::SkinContext(const char* skinFolderPath, void* window, bool size) : 
 }
 
 SkinContext::~SkinContext() {
-  for (BitmapCacheEntry& e : bitmapCache) e.bitmap->forget();
+  for (BitmapCacheEntry& e : bitmapCache) {
+    if (e.bitmap != nullptr) e.bitmap->forget();
+  }
   bitmapCache.clear();
+}
+
+const std::string& SkinContext::realSkinFolder() {
+  if (!realSkinFolderKnown_) {
+    realSkinFolderKnown_ = true;
+    if (skinFolder[0] != '\0') realSkinFolder_ = platform::realFolderPath(skinFolder);
+  }
+  return realSkinFolder_;
 }
 
 CBitmap* SkinContext::findBitmap(const char* name) {
@@ -45,15 +55,33 @@ CBitmap* SkinContext::findBitmap(const char* name) {
   if (length > kSkinPathSize - 1) length = kSkinPathSize - 1;
   std::memcpy(entry.name, name, length);
   entry.name[length] = '\0';
-  entry.bitmap = new CBitmap();
   // Only names inside the skin folder are read, and only when the whole
   // path fits the engine's path length; anything else stays empty.
   const std::string path = std::string(skinFolder) + platform::nativeRelativePath(name);
-  if (skinFolder[0] != '\0' && platform::isContainedRelativePath(name) && path.size() < kSkinPathSize) {
-    loadFromFile(entry.bitmap, path.c_str());
+  platform::InputFile file;
+  if (skinFolder[0] != '\0' && platform::isContainedRelativePath(name) && path.size() < kSkinPathSize &&
+      !realSkinFolder().empty() && file.open(path, realSkinFolder()) == platform::ReadStatus::Ok) {
+    entry.identity = file.identity();
+    entry.identified = true;
+    for (BitmapCacheEntry& e : bitmapCache) {
+      if (!e.identified || !(e.identity == entry.identity)) continue;
+      // The same file under another name: the same bitmap (or the same refusal).
+      entry.bitmap = e.bitmap;
+      if (entry.bitmap != nullptr) entry.bitmap->remember();
+      if (bitmapCache.append(entry) == nullptr) {
+        if (entry.bitmap != nullptr) entry.bitmap->forget();
+        return nullptr;
+      }
+      return entry.bitmap;
+    }
+  }
+  entry.bitmap = new CBitmap();
+  if (entry.identified && loadFromFile(entry.bitmap, file, pixelBudget) == BitmapRead::OverBudget) {
+    entry.bitmap->forget();
+    entry.bitmap = nullptr;
   }
   if (bitmapCache.append(entry) == nullptr) {
-    entry.bitmap->forget();
+    if (entry.bitmap != nullptr) entry.bitmap->forget();
     return nullptr;
   }
   return entry.bitmap;

@@ -4,18 +4,28 @@
 // load; destroying it gives back the cache's reference on every bitmap.
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 
 #include "gui/cbitmap.h"
+#include "platform/files.h"
 #include "skin/grow_array.h"
 #include "skin/skin_expression.h"
 #include "skin/tags.h"
+#include "skin/wizards.h"
 
 // Longest path or skin name the engine handles, with its terminating zero.
 constexpr std::size_t kSkinPathSize = 260;
 
+// The decoded pixels of all bitmaps of one load together stay below this
+// (256 MB of image memory); a bitmap beyond it is not found.
+constexpr int64_t kMaxLoadPixels = int64_t{64} << 20;
+
 struct BitmapCacheEntry {
   char name[kSkinPathSize];  // the file name as written in the tag
-  CBitmap* bitmap;
+  CBitmap* bitmap;           // nullptr: not found (beyond the pixel budget)
+  platform::FileIdentity identity;  // the file read, whatever name reached it
+  bool identified;                  // whether a file was opened at all
 };
 
 // A skin folder name, as listed for the skin selector.
@@ -37,10 +47,18 @@ class SkinContext {
   SkinContext& operator=(const SkinContext&) = delete;
 
   // The bitmap for a file name of the skin (backslashes for subfolders),
-  // read once per load and found again without regard to case. A file that
-  // cannot be read, or a name that would leave the skin folder, gives an
-  // empty bitmap. The caller gets no reference of its own.
+  // read once per load and found again without regard to case, and under
+  // any other name that leads to the same file. Only regular files whose
+  // real path lies inside the skin folder's real path are read: a file that
+  // cannot be read, or a name or link that would leave the skin folder,
+  // gives an empty bitmap. nullptr (not found) for a bitmap whose pixels do
+  // not fit what is left of the load's kMaxLoadPixels. The caller gets no
+  // reference of its own.
   CBitmap* findBitmap(const char* name);
+
+  // The real path of skinFolder (ending in the separator), which every file
+  // the load opens must lie in; empty when the folder does not exist.
+  const std::string& realSkinFolder();
 
   GrowArray<BitmapCacheEntry> bitmapCache;
   void* systemWindow = nullptr;
@@ -48,6 +66,14 @@ class SkinContext {
   char skinFolder[kSkinPathSize] = {};  // ends in the path separator
   bool sizePass = false;
   SkinExpression constants;
+  // The wizard files parsed so far.
+  WizardFileCache wizardFiles;
+  // Pixels the load may still decode.
+  int64_t pixelBudget = kMaxLoadPixels;
+
+ private:
+  std::string realSkinFolder_;
+  bool realSkinFolderKnown_ = false;
 };
 
 // Tag reading against the constants of a load.

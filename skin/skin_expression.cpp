@@ -15,13 +15,6 @@ void skipSpaces(const char* text, int& p) {
   while (text[p] == ' ' || text[p] == '\t') ++p;
 }
 
-bool equalIgnoringCase(const char* a, const char* b) {
-  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-    if (lower(*a) != lower(*b)) return false;
-  }
-  return *a == *b;
-}
-
 // Reads a name at p into out (kMaxNameLength + 1 bytes). False when it is
 // longer than the limit.
 bool readName(const char* text, int& p, char* out) {
@@ -64,32 +57,37 @@ uint8_t SkinExpression::nameHash(const char* name) {
   return static_cast<uint8_t>(h & 0xFF);
 }
 
-bool SkinExpression::lookupConstant(const char* name, double& value) const {
-  const uint8_t h = nameHash(name);
-  for (const SkinConstant& c : constants_) {
-    if (c.hash == h && equalIgnoringCase(c.name, name)) {
-      value = c.value;
-      return true;
-    }
+int SkinExpression::NameOrder::compare(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    const unsigned char x = static_cast<unsigned char>(lower(*a));
+    const unsigned char y = static_cast<unsigned char>(lower(*b));
+    if (x != y) return x < y ? -1 : 1;
+    if (x == 0) return 0;
   }
-  return false;
+}
+
+bool SkinExpression::lookupConstant(const char* name, double& value) const {
+  const auto found = index_.find(name);
+  if (found == index_.end()) return false;
+  value = constants_[found->second].value;
+  return true;
 }
 
 bool SkinExpression::defineConstant(const char* name, double value) {
   const std::size_t length = std::strlen(name);
   if (length == 0 || length > static_cast<std::size_t>(kMaxNameLength)) return false;
-  const uint8_t h = nameHash(name);
-  for (SkinConstant& c : constants_) {
-    if (c.hash == h && equalIgnoringCase(c.name, name)) {
-      c.value = value;
-      return true;
-    }
+  const auto found = index_.find(name);
+  if (found != index_.end()) {
+    constants_[found->second].value = value;
+    return true;
   }
   SkinConstant c{};
-  c.hash = h;
+  c.hash = nameHash(name);
   std::memcpy(c.name, name, length + 1);
   c.value = value;
-  return constants_.append(c) != nullptr;
+  if (constants_.append(c) == nullptr) return false;
+  index_.emplace(std::string(name), constants_.count - 1);
+  return true;
 }
 
 int32_t SkinExpression::toInt32(double v) {

@@ -16,6 +16,8 @@
 // shows no messages; its callers do.
 
 #include <cstdint>
+#include <map>
+#include <string>
 
 #include "skin/grow_array.h"
 
@@ -35,7 +37,8 @@ class SkinExpression {
   // A one-byte hash that ignores the case of letters.
   static uint8_t nameHash(const char* name);
 
-  // Finds a constant by name without regard to case.
+  // Finds a constant by name without regard to case (logarithmic in the
+  // number of constants, as is defining one).
   bool lookupConstant(const char* name, double& value) const;
 
   // Sets the constant, appending it when the name is new. False when the
@@ -53,7 +56,10 @@ class SkinExpression {
 
   int32_t count() const { return constants_.count; }
   const SkinConstant& constant(int32_t i) const { return constants_[i]; }
-  void clear() { constants_.clear(); }
+  void clear() {
+    constants_.clear();
+    index_.clear();
+  }
 
   // The integer operators on doubles: both operands are truncated toward
   // zero to 32-bit signed integers (NaN gives 0, values outside the range
@@ -67,5 +73,16 @@ class SkinExpression {
   bool expression(const char* text, int& position, double& value, int minPrecedence, int depth);
   bool operand(const char* text, int& position, double& value, int depth);
 
+  // Names compared without regard to the case of letters.
+  struct NameOrder {
+    using is_transparent = void;
+    static int compare(const char* a, const char* b);
+    bool operator()(const std::string& a, const std::string& b) const { return compare(a.c_str(), b.c_str()) < 0; }
+    bool operator()(const std::string& a, const char* b) const { return compare(a.c_str(), b) < 0; }
+    bool operator()(const char* a, const std::string& b) const { return compare(a, b.c_str()) < 0; }
+  };
+
   GrowArray<SkinConstant> constants_;
+  // Each constant's place in constants_, by name.
+  std::map<std::string, int32_t, NameOrder> index_;
 };

@@ -21,7 +21,10 @@ void setSkinObjectObserver(SkinObjectObserver observer, void* user) {
 }
 
 bool loadSkin(SkinObjectFactory& factory, SkinContext& context) {
-  XmlNode* root = context.xmlPath[0] != '\0' ? loadXmlFile(context.xmlPath) : nullptr;
+  // skin.xml itself must lie in the skin folder, links resolved.
+  XmlNode* root = context.xmlPath[0] != '\0' && !context.realSkinFolder().empty()
+                      ? loadXmlFile(context.xmlPath, context.realSkinFolder())
+                      : nullptr;
   if (root == nullptr) {
     platform::showMessage("Missing file", context.xmlPath, platform::MessageIcon::Error);
     return false;

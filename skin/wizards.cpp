@@ -95,19 +95,56 @@ bool readWizardPresets(const XmlNode* root, int16_t wizard, SkinExpression& cons
   return true;
 }
 
+WizardFileCache::~WizardFileCache() {
+  for (File& f : files_) freeXmlTree(f.root);
+}
+
+bool WizardFileCache::find(const platform::FileIdentity& identity, const XmlNode*& root) const {
+  for (const File& f : files_) {
+    if (f.identity == identity) {
+      root = f.root;
+      return true;
+    }
+  }
+  return false;
+}
+
+void WizardFileCache::add(const platform::FileIdentity& identity, XmlNode* root) { files_.push_back({identity, root}); }
+
 bool loadWizardFile(const char* source, int16_t wizard, SkinExpression& constants,
-                    GrowArray<WizardPresetName>& names, GrowArray<WizardEntry>& entries) {
+                    GrowArray<WizardPresetName>& names, GrowArray<WizardEntry>& entries, WizardFileCache* cache) {
   char path[kMaxWizardPath + 1];
   if (!wizardSourcePath(source, path) || !platform::fileExists(path)) {
     wizardError("Source file for wizard not found");
     return false;
   }
-  XmlNode* root = loadXmlFile(path);
+  // The file must lie in the plug-in folder its name is relative to, links
+  // resolved.
+  const std::string realFolder = platform::realFolderPath(platform::moduleFolder());
+  platform::InputFile file;
+  if (realFolder.empty() || file.open(path, realFolder) != platform::ReadStatus::Ok) {
+    wizardError("Error reading wizard file");
+    return false;
+  }
+  const XmlNode* root = nullptr;
+  XmlNode* owned = nullptr;
+  if (cache == nullptr || !cache->find(file.identity(), root)) {
+    std::vector<char> bytes;
+    if (file.readAll(bytes, kMaxXmlFileBytes, platform::ReadMode::Text) == platform::ReadStatus::Ok) {
+      bytes.push_back('\0');
+      owned = parseXmlText(bytes.data());
+    }
+    root = owned;
+    if (cache != nullptr) {
+      cache->add(file.identity(), owned);
+      owned = nullptr;
+    }
+  }
   if (root == nullptr) {
     wizardError("Error reading wizard file");
     return false;
   }
   const bool ok = readWizardPresets(root, wizard, constants, names, entries);
-  freeXmlTree(root);
+  freeXmlTree(owned);
   return ok;
 }

@@ -21,7 +21,9 @@
 // attribute and whose text is the expression.
 
 #include <cstdint>
+#include <vector>
 
+#include "platform/files.h"
 #include "skin/grow_array.h"
 #include "skin/skin_expression.h"
 #include "skin/xml_reader.h"
@@ -67,12 +69,37 @@ bool wizardSourcePath(const char* source, char (&path)[kMaxWizardPath + 1]);
 bool readWizardPresets(const XmlNode* root, int16_t wizard, SkinExpression& constants,
                        GrowArray<WizardPresetName>& names, GrowArray<WizardEntry>& entries);
 
-// Locates, reads and parses the wizard file of `source`, then reads its
-// presets as above. Each failure shows its message: "Source file for wizard
-// not found", "Error reading wizard file", "Missing <settings> tag in wizard
-// file", or those of readWizardPresets.
+// The wizard files one load has parsed, by file identity, so that a file
+// that many wizards name is read and parsed once (a file that failed to
+// parse is remembered as such). Releases the trees when destroyed.
+class WizardFileCache {
+ public:
+  WizardFileCache() = default;
+  ~WizardFileCache();
+  WizardFileCache(const WizardFileCache&) = delete;
+  WizardFileCache& operator=(const WizardFileCache&) = delete;
+
+  // Whether the file was parsed before; root is its tree (nullptr when it
+  // did not parse).
+  bool find(const platform::FileIdentity& identity, const XmlNode*& root) const;
+  void add(const platform::FileIdentity& identity, XmlNode* root);  // takes the tree
+
+ private:
+  struct File {
+    platform::FileIdentity identity;
+    XmlNode* root;
+  };
+  std::vector<File> files_;
+};
+
+// Locates, reads and parses the wizard file of `source` (through cache when
+// given), then reads its presets as above. Only a regular file whose real
+// path lies inside the plug-in folder's is read. Each failure shows its
+// message: "Source file for wizard not found", "Error reading wizard file",
+// "Missing <settings> tag in wizard file", or those of readWizardPresets.
 bool loadWizardFile(const char* source, int16_t wizard, SkinExpression& constants,
-                    GrowArray<WizardPresetName>& names, GrowArray<WizardEntry>& entries);
+                    GrowArray<WizardPresetName>& names, GrowArray<WizardEntry>& entries,
+                    WizardFileCache* cache = nullptr);
 
 // The choice of entry `preset` in wizard menu `wizard`: calls
 // setParameter(parameter, value) for every record of that preset whose

@@ -5,10 +5,14 @@
 #include "platform/files.h"
 #include "skin/xml_reader.h"
 
-XmlNode* loadXmlFile(const char* path) {
+XmlNode* loadXmlFile(const char* path, const std::string& confiningRealFolder, platform::ReadStatus* status) {
+  if (status != nullptr) *status = platform::ReadStatus::Missing;
   if (path == nullptr) return nullptr;
   std::vector<char> bytes;
-  if (!platform::readWholeFile(path, bytes, kMaxXmlFileBytes, platform::ReadMode::Text)) return nullptr;
+  const platform::ReadStatus read =
+      platform::readFile(path, bytes, kMaxXmlFileBytes, platform::ReadMode::Text, confiningRealFolder);
+  if (status != nullptr) *status = read;
+  if (read != platform::ReadStatus::Ok) return nullptr;
   bytes.push_back('\0');
   return parseXmlText(bytes.data());
 }

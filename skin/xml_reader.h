@@ -8,6 +8,11 @@
 // the system; loadXmlFile() reads the file through the platform layer.
 
 #include <cstddef>
+#include <string>
+
+namespace platform {
+enum class ReadStatus;
+}
 
 struct XmlAttribute {
   char* name;   // as written
@@ -32,8 +37,12 @@ constexpr std::size_t kMaxXmlFileBytes = 4u * 1024u * 1024u;
 
 // Reads the file in text mode (CR LF reads as LF) and parses its first
 // element. nullptr when the file cannot be read, is larger than
-// kMaxXmlFileBytes or its first element is not well formed.
-XmlNode* loadXmlFile(const char* path);
+// kMaxXmlFileBytes or its first element is not well formed. Only a regular
+// file is read; with a confining folder (platform::realFolderPath) only one
+// whose real path lies inside it. status, when given, tells how reading the
+// file went (Ok for a file that was read, whether or not it parsed).
+XmlNode* loadXmlFile(const char* path, const std::string& confiningRealFolder = std::string(),
+                     platform::ReadStatus* status = nullptr);
 
 // Parses the first element of a zero-terminated text. nullptr on failure.
 XmlNode* parseXmlText(const char* text);

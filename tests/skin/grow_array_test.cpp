@@ -11,25 +11,27 @@ struct Record {
   char name[8];
 };
 
-TEST(GrowArray, GrowsBySixteenAndKeepsTheRecords) {
+TEST(GrowArray, GrowsByAtLeastHalfAndKeepsTheRecords) {
   GrowArray<Record> a;
   EXPECT_EQ(a.allocated, 32);
   EXPECT_EQ(a.growMultiplier, 1);
   EXPECT_EQ(a.growAddend, 16);
   std::vector<int> sizes;
-  for (int i = 0; i < 70; ++i) {
+  for (int i = 0; i < 110; ++i) {
     Record r{i, "r"};
     Record* stored = a.append(r);
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->id, i);
     if (sizes.empty() || sizes.back() != a.allocated) sizes.push_back(a.allocated);
   }
-  EXPECT_EQ(sizes, (std::vector<int>{32, 48, 64, 80}));
-  ASSERT_EQ(a.count, 70);
-  for (int i = 0; i < 70; ++i) EXPECT_EQ(a[i].id, i);
+  // The first step is the settings' 16; from then on half again, so that a
+  // table of a million records is not copied a million / 16 times.
+  EXPECT_EQ(sizes, (std::vector<int>{32, 48, 72, 108, 162}));
+  ASSERT_EQ(a.count, 110);
+  for (int i = 0; i < 110; ++i) EXPECT_EQ(a[i].id, i);
   a.clear();
   EXPECT_EQ(a.count, 0);
-  EXPECT_EQ(a.allocated, 80);  // emptying keeps the storage
+  EXPECT_EQ(a.allocated, 162);  // emptying keeps the storage
   EXPECT_EQ(a.begin(), a.end());
 }
 
@@ -46,6 +48,11 @@ TEST(GrowArray, OtherGrowthSettings) {
   for (int i = 0; i < 32; ++i) ASSERT_NE(stuck.append(i), nullptr);
   EXPECT_EQ(stuck.append(32), nullptr);
   EXPECT_EQ(stuck.count, 32);
+  // Growth stops at the record limit.
+  GrowArray<char> big;
+  for (int32_t i = 0; i < GrowArray<char>::kMaxRecords; ++i) ASSERT_NE(big.append('x'), nullptr) << i;
+  EXPECT_EQ(big.allocated, GrowArray<char>::kMaxRecords);
+  EXPECT_EQ(big.append('x'), nullptr);
 }
 
 }  // namespace
