@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -57,17 +58,27 @@ uint8_t SkinExpression::nameHash(const char* name) {
   return static_cast<uint8_t>(h & 0xFF);
 }
 
-int SkinExpression::NameOrder::compare(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    const unsigned char x = static_cast<unsigned char>(lower(*a));
-    const unsigned char y = static_cast<unsigned char>(lower(*b));
-    if (x != y) return x < y ? -1 : 1;
-    if (x == 0) return 0;
+namespace {
+
+// A name in lower case, for the index (names longer than the table keeps
+// are never in it).
+struct LowerName {
+  explicit LowerName(const char* name) {
+    for (; name[length] != '\0' && length < sizeof text; ++length) text[length] = lower(name[length]);
+    fits = name[length] == '\0';
   }
-}
+  std::string_view view() const { return std::string_view(text, length); }
+  char text[64];
+  std::size_t length = 0;
+  bool fits = false;
+};
+
+}  // namespace
 
 bool SkinExpression::lookupConstant(const char* name, double& value) const {
-  const auto found = index_.find(name);
+  const LowerName key(name);
+  if (!key.fits) return false;
+  const auto found = index_.find(key.view());
   if (found == index_.end()) return false;
   value = constants_[found->second].value;
   return true;
@@ -76,7 +87,8 @@ bool SkinExpression::lookupConstant(const char* name, double& value) const {
 bool SkinExpression::defineConstant(const char* name, double value) {
   const std::size_t length = std::strlen(name);
   if (length == 0 || length > static_cast<std::size_t>(kMaxNameLength)) return false;
-  const auto found = index_.find(name);
+  const LowerName key(name);
+  const auto found = index_.find(key.view());
   if (found != index_.end()) {
     constants_[found->second].value = value;
     return true;
@@ -86,7 +98,7 @@ bool SkinExpression::defineConstant(const char* name, double value) {
   std::memcpy(c.name, name, length + 1);
   c.value = value;
   if (constants_.append(c) == nullptr) return false;
-  index_.emplace(std::string(name), constants_.count - 1);
+  index_.emplace(std::string(key.view()), constants_.count - 1);
   return true;
 }
 

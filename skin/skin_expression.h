@@ -16,6 +16,7 @@
 // shows no messages; its callers do.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -73,16 +74,7 @@ class SkinExpression {
   bool expression(const char* text, int& position, double& value, int minPrecedence, int depth);
   bool operand(const char* text, int& position, double& value, int depth);
 
-  // Names compared without regard to the case of letters.
-  struct NameOrder {
-    using is_transparent = void;
-    static int compare(const char* a, const char* b);
-    bool operator()(const std::string& a, const std::string& b) const { return compare(a.c_str(), b.c_str()) < 0; }
-    bool operator()(const std::string& a, const char* b) const { return compare(a.c_str(), b) < 0; }
-    bool operator()(const char* a, const std::string& b) const { return compare(a, b.c_str()) < 0; }
-  };
-
   GrowArray<SkinConstant> constants_;
-  // Each constant's place in constants_, by name.
-  std::map<std::string, int32_t, NameOrder> index_;
+  // Each constant's place in constants_, by its name in lower case.
+  std::map<std::string, int32_t, std::less<>> index_;
 };

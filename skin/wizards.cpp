@@ -1,5 +1,6 @@
 #include "skin/wizards.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -11,6 +12,8 @@
 namespace {
 
 constexpr const char* kWizardTitle = "Skin error";
+constexpr const char* kTooManyRecords = "Wizard skipped: the skin's wizard files hold more than 1048576 elements in all";
+static_assert(kMaxWizardRecordsPerLoad == 1048576, "the message names the bound");
 
 void wizardError(const char* text) { platform::showMessage(kWizardTitle, text, platform::MessageIcon::None); }
 
@@ -32,8 +35,12 @@ bool evaluate(const char* text, double& out, SkinExpression& constants, const ch
 
 // Reads the SET children of one preset. False after a message.
 bool readAssignments(const XmlNode* preset, int16_t wizard, int16_t presetNumber, SkinExpression& constants,
-                     GrowArray<WizardEntry>& entries) {
+                     GrowArray<WizardEntry>& entries, int64_t& recordsLeft) {
   for (const XmlNode* set = preset->firstChild; set != nullptr; set = set->nextSibling) {
+    if (--recordsLeft < 0) {
+      wizardError(kTooManyRecords);
+      return false;
+    }
     if (!sameSkinName(set->name, "SET")) continue;
     double param = -1.0;
     double value = 0.5;
@@ -63,8 +70,10 @@ bool wizardSourcePath(const char* source, char (&path)[kMaxWizardPath + 1]) {
 }
 
 bool readWizardPresets(const XmlNode* root, int16_t wizard, SkinExpression& constants,
-                       GrowArray<WizardPresetName>& names, GrowArray<WizardEntry>& entries) {
+                       GrowArray<WizardPresetName>& names, GrowArray<WizardEntry>& entries, int64_t* recordsLeftIn) {
   const int32_t entriesBefore = entries.count;
+  int64_t unbounded = INT64_MAX;
+  int64_t& recordsLeft = recordsLeftIn != nullptr ? *recordsLeftIn : unbounded;
   names.clear();
   if (root == nullptr || !sameSkinName(root->name, "settings")) {
     wizardError("Missing <settings> tag in wizard file");
@@ -72,6 +81,11 @@ bool readWizardPresets(const XmlNode* root, int16_t wizard, SkinExpression& cons
   }
   int32_t presetNumber = 0;
   for (const XmlNode* preset = root->firstChild; preset != nullptr; preset = preset->nextSibling) {
+    if (--recordsLeft < 0) {
+      wizardError(kTooManyRecords);
+      entries.count = entriesBefore;
+      return false;
+    }
     if (!sameSkinName(preset->name, "PRESET")) continue;
     if (presetNumber == kMaxWizardPresets) break;
     const XmlAttribute* name = nullptr;
@@ -86,7 +100,7 @@ bool readWizardPresets(const XmlNode* root, int16_t wizard, SkinExpression& cons
     WizardPresetName entryName;
     copyCut(entryName.text, sizeof entryName.text, name->value);
     names.append(entryName);
-    if (!readAssignments(preset, wizard, static_cast<int16_t>(presetNumber), constants, entries)) {
+    if (!readAssignments(preset, wizard, static_cast<int16_t>(presetNumber), constants, entries, recordsLeft)) {
       entries.count = entriesBefore;
       return false;
     }
@@ -113,6 +127,10 @@ void WizardFileCache::add(const platform::FileIdentity& identity, XmlNode* root)
 
 bool loadWizardFile(const char* source, int16_t wizard, SkinExpression& constants,
                     GrowArray<WizardPresetName>& names, GrowArray<WizardEntry>& entries, WizardFileCache* cache) {
+  if (cache != nullptr && cache->recordsLeft <= 0) {
+    wizardError(kTooManyRecords);
+    return false;
+  }
   char path[kMaxWizardPath + 1];
   if (!wizardSourcePath(source, path) || !platform::fileExists(path)) {
     wizardError("Source file for wizard not found");
@@ -144,7 +162,8 @@ bool loadWizardFile(const char* source, int16_t wizard, SkinExpression& constant
     wizardError("Error reading wizard file");
     return false;
   }
-  const bool ok = readWizardPresets(root, wizard, constants, names, entries);
+  const bool ok =
+      readWizardPresets(root, wizard, constants, names, entries, cache != nullptr ? &cache->recordsLeft : nullptr);
   freeXmlTree(owned);
   return ok;
 }

@@ -62,12 +62,23 @@ constexpr int kMaxWizardPath = 259;
 // full path would exceed kMaxWizardPath characters.
 bool wizardSourcePath(const char* source, char (&path)[kMaxWizardPath + 1]);
 
+// The elements the wizards of one load read in all (each child of a
+// settings element and of a PRESET counts one), at most: each wizard walks
+// its whole file, so without a bound a file named by thousands of wizards
+// would cost thousands of walks.
+constexpr int64_t kMaxWizardRecordsPerLoad = int64_t{1} << 20;
+
 // Reads the presets of a parsed wizard file as wizard number `wizard`: one
-// name per PRESET into names, one record per SET into entries. On a failure
-// the message has been shown, false is returned and entries holds exactly
-// what it held before (names is then meaningless).
+// name per PRESET into names, one record per SET into entries. With
+// recordsLeft, each element read is taken from it; a file that needs more
+// shows "Wizard skipped: the skin's wizard files hold more than 1048576
+// elements in all". On a failure the message has been shown, false is
+// returned and entries holds exactly what it held before (names is then
+// meaningless); what was read stays taken from recordsLeft, so that failing
+// wizards cannot walk a file again and again.
 bool readWizardPresets(const XmlNode* root, int16_t wizard, SkinExpression& constants,
-                       GrowArray<WizardPresetName>& names, GrowArray<WizardEntry>& entries);
+                       GrowArray<WizardPresetName>& names, GrowArray<WizardEntry>& entries,
+                       int64_t* recordsLeft = nullptr);
 
 // The wizard files one load has parsed, by file identity, so that a file
 // that many wizards name is read and parsed once (a file that failed to
@@ -83,6 +94,9 @@ class WizardFileCache {
   // did not parse).
   bool find(const platform::FileIdentity& identity, const XmlNode*& root) const;
   void add(const platform::FileIdentity& identity, XmlNode* root);  // takes the tree
+
+  // What is left of kMaxWizardRecordsPerLoad.
+  int64_t recordsLeft = kMaxWizardRecordsPerLoad;
 
  private:
   struct File {

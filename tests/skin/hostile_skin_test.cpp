@@ -18,6 +18,7 @@
 #endif
 
 #include "platform/files.h"
+#include "platform/message_box.h"
 #include "platform/module_path.h"
 #include "skin/skin_context.h"
 #include "skin/skin_loader.h"
@@ -266,6 +267,40 @@ TEST_F(HostileSkin, AWizardFileNamedByManyWizardsIsParsedOncePerLoad) {
   ASSERT_TRUE(loadWizardFile("skin\\presets.xml", 2, constants, names, entries));
   EXPECT_STREQ(names[0].text, "second");
   EXPECT_TRUE(messages.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WizardBudget, TheWizardsOfALoadReadABoundedNumberOfElements) {
+  std::string file = "<settings><x/><PRESET name=\"a\"><SET param=\"1\"/><SET param=\"2\"/></PRESET>"
+                     "<PRESET name=\"b\"><SET param=\"3\"/></PRESET></settings>";
+  XmlNode* root = parseXmlText(file.c_str());
+  ASSERT_NE(root, nullptr);
+  std::vector<std::string> shown;
+  platform::setMessageSink(
+      [](void* user, const char* title, const char* text) {
+        static_cast<std::vector<std::string>*>(user)->push_back(std::string(title) + "|" + text);
+      },
+      &shown);
+  SkinExpression constants;
+  GrowArray<WizardPresetName> names;
+  GrowArray<WizardEntry> entries;
+  int64_t left = 12;  // the file is 6 elements: room for two wizards
+  EXPECT_TRUE(readWizardPresets(root, 0, constants, names, entries, &left));
+  EXPECT_TRUE(readWizardPresets(root, 1, constants, names, entries, &left));
+  EXPECT_EQ(left, 0);
+  EXPECT_EQ(entries.count, 6);
+  EXPECT_TRUE(shown.empty());
+  left = 3;
+  EXPECT_FALSE(readWizardPresets(root, 2, constants, names, entries, &left));
+  EXPECT_EQ(entries.count, 6);  // nothing of the skipped wizard stays
+  EXPECT_LT(left, 0);           // and what it read stays spent
+  EXPECT_EQ(shown, std::vector<std::string>{
+                       "Skin error|Wizard skipped: the skin's wizard files hold more than 1048576 elements in all"});
+  platform::setMessageSink(nullptr, nullptr);
+  freeXmlTree(root);
 }
 
 }  // namespace
