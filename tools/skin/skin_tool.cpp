@@ -176,10 +176,12 @@ struct LoadTrace {
     int32_t width = 0;
     int32_t height = 0;
     std::vector<uint32_t> pixels;
-    if (!platform::fileExists(path)) {
+    const platform::ReadStatus read =
+        platform::readFile(path, data, kMaxBitmapFileBytes, platform::ReadMode::Binary, platform::realFolderPath(skinFolder));
+    if (read == platform::ReadStatus::Missing) {
       note(prefix + "is missing: there is no file " + path);
-    } else if (!platform::readWholeFile(path, data, kMaxBitmapFileBytes)) {
-      note(prefix + "cannot be read: " + path);
+    } else if (read != platform::ReadStatus::Ok) {
+      note(prefix + platform::readStatusText(read) + ": " + path);
     } else if (!decodeBmp(reinterpret_cast<const uint8_t*>(data.data()), data.size(), width, height, pixels)) {
       note(prefix + "is not a bitmap the skin can decode: " + path);
     }
@@ -366,7 +368,12 @@ class Session {
     for (const Message& m : messages) {
       if (m.title == "XML error") trace.note(rootNote(skinFolder_ + "skin.xml"));
       if (m.title != "Missing file") continue;
-      if (!platform::fileExists(m.text)) {
+      std::vector<char> ignored;
+      const platform::ReadStatus read = platform::readFile(m.text, ignored, kMaxXmlFileBytes, platform::ReadMode::Text,
+                                                           platform::realFolderPath(skinFolder_));
+      if (read != platform::ReadStatus::Ok && read != platform::ReadStatus::Missing) {
+        trace.note(m.text + " " + platform::readStatusText(read));
+      } else if (!platform::fileExists(m.text)) {
         trace.note("there is no file " + m.text);
         noteSkinFolders(folder);
       } else {
