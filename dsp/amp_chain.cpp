@@ -110,8 +110,7 @@ void AmpChain::processPiece(const float* in0, const float* in1, float* out0, flo
     float m = (in0[i] + in1[i]) * 0.5f;
     w[i] = std::fabs(m) <= kLargestInput ? m : 0.0f;
   }
-  compressor_.processBlock(w, n);
-  tone_.processBlock(w, n);
+  tone_.processBlock(w, n, compressor_);  // the compressor, then the tone stage
   preamp_.processBlock(w, n);
   poweramp_.processBlock(w, n);
   room_.processBlock(w, n);

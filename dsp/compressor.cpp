@@ -71,22 +71,9 @@ void Compressor::rebuild() {
 
 void Compressor::processBlock(float* buffer, int32_t n) {
   if (n <= 0) return;
-  const CompressorSettings& s = sets_.latest();
-  const float* table = s.gainTable;
-  const double attack = s.attackCoef;
-  const double release = s.releaseCoef;
-  const float makeup = s.makeupGain;
-  float env = envelope_;
-  for (int32_t i = 0; i < n; ++i) {
-    float x = buffer[i];
-    float p = std::fabs(x) * 512.0f;
-    // NaN and magnitudes of 2 and above take the last entry.
-    int32_t k = p < 1024.0f ? static_cast<int32_t>(p) : 1023;
-    float d = table[k] - env;
-    env = static_cast<float>(env + d * (d > 0.0f ? release : attack));
-    buffer[i] = x * env * makeup;
-  }
-  envelope_ = env;
+  BlockRun run(*this);
+  for (int32_t i = 0; i < n; ++i) buffer[i] = run.run(buffer[i]);
+  run.finish();
 }
 
 }  // namespace dsp

@@ -10,6 +10,7 @@
 // newest complete set once per block. Nothing allocates.
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 
 #include "dsp/handover.h"
@@ -36,6 +37,35 @@ class Compressor {
 
   // n mono samples in place; nothing happens for n <= 0. Audio thread only.
   void processBlock(float* buffer, int32_t n);
+
+  // One block's samples one at a time, for a stage that runs the compressor
+  // inside its own loop: the constructor takes the newest settings, as
+  // processBlock does; run is one sample of processBlock; finish keeps the
+  // gain. Audio thread only; one at a time, and never for a block of n <= 0.
+  class BlockRun {
+   public:
+    explicit BlockRun(Compressor& c)
+        : owner_(c), s_(c.sets_.latest()), table_(s_.gainTable), attack_(s_.attackCoef),
+          release_(s_.releaseCoef), makeup_(s_.makeupGain), env_(c.envelope_) {}
+    float run(float x) {
+      float p = std::fabs(x) * 512.0f;
+      // NaN and magnitudes of 2 and above take the last entry.
+      int32_t k = p < 1024.0f ? static_cast<int32_t>(p) : 1023;
+      float d = table_[k] - env_;
+      env_ = static_cast<float>(env_ + d * (d > 0.0f ? release_ : attack_));
+      return x * env_ * makeup_;
+    }
+    void finish() { owner_.envelope_ = env_; }
+
+   private:
+    Compressor& owner_;
+    const CompressorSettings& s_;
+    const float* table_;
+    double attack_;
+    double release_;
+    float makeup_;
+    float env_;
+  };
 
   float envelope() const { return envelope_; }
   // The newest published set (audio thread, or when no setter runs).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace dsp {
 
@@ -17,9 +18,34 @@ void ToneStage::resume(float presence, float tone) {
   toneCountdown_ = 1;
 }
 
+namespace {
+
+bool sameBits(float a, float b) {
+  uint32_t x, y;
+  std::memcpy(&x, &a, sizeof x);
+  std::memcpy(&y, &b, sizeof y);
+  return x == y;
+}
+
+// steps glide steps from current toward target. A step that leaves the value
+// the same bit for bit leaves it so for good (the next step has the same
+// operands), so the loop ends there.
+float glide(float current, float target, float smoothing, int32_t steps) {
+  for (int32_t k = 0; k < steps; ++k) {
+    float next = current + (target - current) * smoothing;
+    if (sameBits(next, current)) break;
+    current = next;
+  }
+  return current;
+}
+
+}  // namespace
+
 // Cut at every redesign (which comes first in its sample); between two, the
-// glides and the two filters run as separate passes.
-void ToneStage::processBlock(float* buffer, int32_t n) {
+// glides and the two filters run as separate passes. front(x) is what comes
+// before the tone stage, one sample at a time.
+template <typename Front>
+void ToneStage::run(float* buffer, int32_t n, Front&& front) {
   int32_t i = 0;
   while (i < n) {
     if (toneCountdown_ == 1) {
@@ -30,23 +56,28 @@ void ToneStage::processBlock(float* buffer, int32_t n) {
       toneCountdown_ = tonePeriod_ + 1;
     }
     const int32_t m = std::min(n - i, toneCountdown_ - 1);
-    float presence = presenceCurrent_;
-    float tone = toneCurrent_;
-    for (int32_t k = 0; k < m; ++k) {
-      presence += (presenceTarget_ - presence) * toneSmoothing_;
-      tone += (toneTarget_ - tone) * toneSmoothing_;
-    }
-    presenceCurrent_ = presence;
-    toneCurrent_ = tone;
+    presenceCurrent_ = glide(presenceCurrent_, presenceTarget_, toneSmoothing_, m);
+    toneCurrent_ = glide(toneCurrent_, toneTarget_, toneSmoothing_, m);
     BiquadDF1 bell = presenceFilter_;
     BiquadDF1 shelf = toneFilter_;
     float* x = buffer + i;
-    for (int32_t k = 0; k < m; ++k) x[k] = shelf.run(bell.run(x[k]) + 1e-20f);
+    for (int32_t k = 0; k < m; ++k) x[k] = shelf.run(bell.run(front(x[k])) + 1e-20f);
     presenceFilter_ = bell;
     toneFilter_ = shelf;
     toneCountdown_ -= m;
     i += m;
   }
+}
+
+void ToneStage::processBlock(float* buffer, int32_t n) {
+  run(buffer, n, [](float x) { return x; });
+}
+
+void ToneStage::processBlock(float* buffer, int32_t n, Compressor& front) {
+  if (n <= 0) return;
+  Compressor::BlockRun compressor(front);
+  run(buffer, n, [&compressor](float x) { return compressor.run(x); });
+  compressor.finish();
 }
 
 }  // namespace dsp

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "dsp/biquad.h"
+#include "dsp/compressor.h"
 
 namespace dsp {
 
@@ -21,6 +22,9 @@ class ToneStage {
   void setPresenceTarget(float v) { presenceTarget_ = v; }
   void setToneTarget(float v) { toneTarget_ = v; }
   void processBlock(float* buffer, int32_t n);
+  // The compressor's processBlock and then this one's, in one loop: the same
+  // result, with the two stages' recursions overlapping.
+  void processBlock(float* buffer, int32_t n, Compressor& front);
 
   float presenceCurrent() const { return presenceCurrent_; }
   float toneCurrent() const { return toneCurrent_; }
@@ -46,6 +50,9 @@ class ToneStage {
   int32_t tonePeriod_ = 88;
   int32_t toneCountdown_ = 1;
   float sampleRate_ = 44100.0f;
+
+  template <typename Front>
+  void run(float* buffer, int32_t n, Front&& front);
 };
 
 }  // namespace dsp
