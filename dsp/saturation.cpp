@@ -14,8 +14,11 @@ namespace {
 
 // Clamps x to -limit..limit; a NaN becomes -limit, so no table index is
 // ever formed from it.
+// Written as a maximum and then a minimum, which x86 does without a branch
+// (maxss keeps its second operand when the first is NaN).
 inline float clampNanLow(float x, float limit) {
-  return x > -limit ? (x < limit ? x : limit) : -limit;
+  float low = x > -limit ? x : -limit;
+  return low < limit ? low : limit;
 }
 
 #if defined(TONMARK_SHAPER_SSE2)
@@ -83,22 +86,31 @@ void PreampStage::processDistortion(float* buffer, int32_t n) {
     const int32_t m = std::min(kPassLength, n - start);
     float* x = buffer + start;
 
-    // Input low-pass, boost with its glide, bias envelope.
+    // Per sample: the input low-pass, boost with its glide and bias envelope
+    // (front), the mid boost (middle), then the high-pass, the clip and the
+    // four-times interpolation with its lookups (back). The three run
+    // staggered, front at sample i, middle at i - 1, back at i - 2, so that
+    // each step's three recursions do not wait on one another; each filter
+    // still sees its samples in order.
     BiquadDF2 lp = inputLowPass_;
+    BiquadDF2 mid = midBoost_;
+    BiquadDF2 hp = highPass_;
     float gain = boostGain_;
     const float target = boostTarget_;
     float envelope = envelope_;
     bool gliding = (flags_ & kBoostGliding) != 0;
     const double attack = attackCoef_;
     const double release = releaseCoef_;
-    for (int32_t i = 0; i < m; ++i) {
+    const float* t = shaper_.t;
+    float p = previousSample_;
+    float* clipped = boosted_;
+    // front(i) gives sample i's boosted value and leaves its bias in envelope.
+    auto front = [&](int32_t i) {
       float v = lp.run(x[i] + 1e-20f) * gain;
       float quarter = 0.25f * v;
       float d = quarter * quarter - envelope;
       envelope = static_cast<float>(envelope + d * (d > 0.0f ? attack : release));
       envelope = std::min(envelope, 8.0f);
-      boosted_[i] = v;
-      bias_[i] = envelope;
       if (gliding) {
         float g = static_cast<float>(gain + (target - gain) * release);
         if (0.99 * g < target && target < 1.01 * g) {
@@ -108,24 +120,39 @@ void PreampStage::processDistortion(float* buffer, int32_t n) {
           gain = g;
         }
       }
+      return v;
+    };
+    auto back = [&](int32_t i, float u, float b) { clipped[i] = clampNanLow(hp.run(u) + b, 1.0f); };
+    if (m >= 2) {
+      // In flight: v1, b1 out of front for sample i - 1; u2, b2 out of the
+      // middle for sample i - 2.
+      float v1 = front(0), b1 = envelope;
+      float u2 = mid.run(v1), b2 = b1;
+      v1 = front(1);
+      b1 = envelope;
+      for (int32_t i = 2; i < m; ++i) {
+        float v = front(i);
+        float b = envelope;
+        float u = mid.run(v1);
+        back(i - 2, u2, b2);
+        u2 = u;
+        b2 = b1;
+        v1 = v;
+        b1 = b;
+      }
+      float u = mid.run(v1);
+      back(m - 2, u2, b2);
+      back(m - 1, u, b1);
+    } else {
+      float v = front(0);
+      back(0, mid.run(v), envelope);
     }
     inputLowPass_ = lp;
+    midBoost_ = mid;
+    highPass_ = hp;
     boostGain_ = gain;
     envelope_ = envelope;
     flags_ = gliding ? (flags_ | kBoostGliding) : (flags_ & ~kBoostGliding);
-
-    // Mid boost and high-pass, clip, four-times interpolation and shaping.
-    BiquadDF2 mid = midBoost_;
-    BiquadDF2 hp = highPass_;
-    float* clipped = boosted_;  // each boosted sample is read before it is replaced
-    for (int32_t i = 0; i < m; ++i) {
-      float h = hp.run(mid.run(boosted_[i]));
-      clipped[i] = clampNanLow(h + bias_[i], 1.0f);
-    }
-    midBoost_ = mid;
-    highPass_ = hp;
-    const float* t = shaper_.t;
-    float p = previousSample_;
 #if defined(TONMARK_SHAPER_SSE2)
     // Lane k holds qk; lane 0 is p + 0 * c, which is p.
     const __m128 fromP = _mm_setr_ps(1.0f, 0.75f, 0.5f, 0.25f);
