@@ -6,7 +6,7 @@
 // the ratio of each pair is reported: on a shared, loaded machine the ratio
 // holds when the absolute figures do not.
 //
-//   chain_timing [--rounds R] [--samples N] [--chain-only]
+//   chain_timing [--rounds R] [--samples N] [--chain-only | --stage NAME]
 //   chain_timing --callgrind current|reference RATE BLOCK DISTORT SAMPLES
 //
 // The second form runs one case with callgrind's instrumentation switched
@@ -203,6 +203,7 @@ int main(int argc, char** argv) {
   int rounds = 15;
   long samples = 1L << 17;
   bool stages = true;
+  std::string only;  // one stage alone
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--rounds" && i + 1 < argc) {
@@ -211,8 +212,10 @@ int main(int argc, char** argv) {
       samples = std::max(512L, std::atol(argv[++i]));
     } else if (a == "--chain-only") {
       stages = false;
+    } else if (a == "--stage" && i + 1 < argc) {
+      only = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: chain_timing [--rounds R] [--samples N] [--chain-only]\n");
+      std::fprintf(stderr, "usage: chain_timing [--rounds R] [--samples N] [--chain-only | --stage NAME]\n");
       return 2;
     }
   }
@@ -225,6 +228,7 @@ int main(int argc, char** argv) {
   for (float rate : {44100.0f, 96000.0f}) {
     for (int32_t block : {64, 512}) {
       for (bool distort : {false, true}) {
+        if (!only.empty()) continue;
         Result r = measure(Work::Chain, rate, block, distort, rounds, samples);
         printRow("chain", rate, block, distort ? "on" : "off", r);
         if (rate == 44100.0f && block == 512) (distort ? distorted : clean) = r;
@@ -240,6 +244,7 @@ int main(int argc, char** argv) {
                  {"preamp", Work::Preamp, true},         {"preamp", Work::Preamp, false},
                  {"poweramp", Work::Poweramp, true},     {"room", Work::Room, true}};
     for (const StageCase& s : cases) {
+      if (!only.empty() && only != s.name) continue;
       Result r = measure(s.work, 44100.0f, 512, s.distort, rounds, samples);
       printRow(s.name, 44100.0f, 512, s.distort ? "on" : "off", r);
     }
@@ -252,6 +257,7 @@ int main(int argc, char** argv) {
   const double distortTarget = 30.0, cleanTarget = 18.0;
 #endif
   auto verdict = [](double ns, double target) { return ns <= target ? "met" : "missed"; };
+  if (!only.empty()) return 0;
   std::printf("\n44100 Hz, block 512: distortion %.1f ns/sample", distorted.current);
   if (distortTarget > 0.0) std::printf(" (target <= %.0f: %s)", distortTarget, verdict(distorted.current, distortTarget));
   std::printf(", clean %.1f", clean.current);
