@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #if defined(__SSE2__) || defined(__x86_64__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -11,6 +12,13 @@
 namespace dsp {
 
 namespace {
+
+bool sameBits(float a, float b) {
+  uint32_t x, y;
+  std::memcpy(&x, &a, sizeof x);
+  std::memcpy(&y, &b, sizeof y);
+  return x == y;
+}
 
 const float kBaseDelays[RoomStage::kTapCount] = {36.0f, 73.0f, 127.0f, 146.0f, 197.0f, 347.0f};
 const float kBaseGains[RoomStage::kTapCount] = {14.0f, 12.0f, 12.0f, 12.0f, 12.0f, 10.0f};
@@ -93,9 +101,13 @@ void RoomStage::processPass(float* buffer, int32_t n) {
   const float sizeTarget = sizeTarget_;
   const float sizeStep = sizeStep_;
   const float smoothing = roomSmoothing_;
+  int32_t settled = n;
   for (int32_t i = 0; i < n; ++i) {
+    const float mixBefore = mixCurrent;
+    const float cutoffBefore = cutoffCurrent;
     mixCurrent += (mixTarget - mixCurrent) * smoothing;
     cutoffCurrent += (cutoffTarget - cutoffCurrent) * smoothing;
+    bool sizeMoved = false;
     if (sizeCurrent != sizeTarget) {
       float next = sizeCurrent < sizeTarget ? sizeCurrent + sizeStep : sizeCurrent - sizeStep;
       if (next + sizeStep <= sizeTarget || next - sizeStep >= sizeTarget) {
@@ -103,10 +115,20 @@ void RoomStage::processPass(float* buffer, int32_t n) {
       } else {
         sizeCurrent = sizeTarget;
       }
+      sizeMoved = true;
     }
     mixOf_[i] = mixCurrent;
     sizeOf_[i] = sizeCurrent;
+    // A step that changed no bit of the glides, with the size at its target,
+    // is the last that changes anything: every further step has the same
+    // operands.
+    if (!sizeMoved && sameBits(mixCurrent, mixBefore) && sameBits(cutoffCurrent, cutoffBefore)) {
+      settled = i + 1;
+      break;
+    }
   }
+  std::fill(mixOf_ + settled, mixOf_ + n, mixCurrent);
+  std::fill(sizeOf_ + settled, sizeOf_ + n, sizeCurrent);
   mixCurrent_ = mixCurrent;
   cutoffCurrent_ = cutoffCurrent;
   sizeCurrent_ = sizeCurrent;
@@ -184,10 +206,32 @@ void RoomStage::processPass(float* buffer, int32_t n) {
   BiquadDF1 hp2 = highPass2_;
   BiquadDF1 lp = lowPass_;
   float offset = denormalOffset_;
-  for (int32_t i = 0; i < n; ++i) {
-    float u = hp1.run(dry_[i] + offset);
+  // Staggered by a sample each: the first high-pass at sample i, the second
+  // at i - 1, the low-pass at i - 2, so that their recursions overlap; each
+  // filter still sees its samples in order, with the offset of its sample.
+  if (n >= 2) {
+    // In flight: u1, sample i - 1 out of the first; v2, sample i - 2 out of
+    // the second.
+    float u0 = hp1.run(dry_[0] + offset);
+    float u1 = hp1.run(dry_[1] - offset);
+    float v2 = hp2.run(u0 + offset);
+    for (int32_t i = 2; i < n; ++i) {
+      // offset is the offset of sample i - 2.
+      float u = hp1.run(dry_[i] + offset);
+      float v = hp2.run(u1 - offset);
+      buffer[i - 2] = lp.run(v2);
+      u1 = u;
+      v2 = v;
+      offset = -offset;
+    }
+    // offset is the offset of sample n - 2, and so of sample n.
+    float v = hp2.run(u1 - offset);
+    buffer[n - 2] = lp.run(v2);
+    buffer[n - 1] = lp.run(v);
+  } else if (n == 1) {
+    float u = hp1.run(dry_[0] + offset);
     float v = hp2.run(u + offset);
-    buffer[i] = lp.run(v);
+    buffer[0] = lp.run(v);
     offset = -offset;
   }
   highPass1_ = hp1;
