@@ -51,6 +51,7 @@ void RoomStage::reset() {
     t.delay = t.baseDelay;
     t.gain = t.baseGain;
   }
+  designed_ = false;
   highPass1_.clearState();
   highPass2_.clearState();
   lowPass_.clearState();
@@ -62,6 +63,15 @@ void RoomStage::reset() {
 }
 
 void RoomStage::redesignOutputFilters() {
+  // A design from the same values as the one in force would give the same
+  // coefficients again.
+  if (designed_ && sameBits(cutoffCurrent_, designedCutoff_) &&
+      sameBits(roomRate_, designedRate_)) {
+    return;
+  }
+  designed_ = true;
+  designedCutoff_ = cutoffCurrent_;
+  designedRate_ = roomRate_;
   BiquadCoefs hp = designButterworthHighPass(cutoffCurrent_ * 200.0f, roomRate_);
   highPass1_ = hp;
   highPass2_ = hp;

@@ -95,6 +95,10 @@ class RoomStage {
   int32_t outputPeriod_ = 441;
   int32_t outputCountdown_ = 1;
   float roomRate_ = -1.0f;
+  // The values the output filters' coefficients were last designed from.
+  bool designed_ = false;
+  float designedCutoff_ = 0.0f;
+  float designedRate_ = 0.0f;
   // Scratch of one pass.
   float mixOf_[kPassLength];
   float sizeOf_[kPassLength];

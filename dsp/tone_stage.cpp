@@ -49,10 +49,22 @@ void ToneStage::run(float* buffer, int32_t n, Front&& front) {
   int32_t i = 0;
   while (i < n) {
     if (toneCountdown_ == 1) {
-      toneFilter_ =
-          designHighShelf(1500.0f, 24.0f * (toneCurrent_ - 1.0f), sampleRate_, 1.41421366f);
-      presenceFilter_ =
-          designPeakingEq(320.0f, 24.0f * presenceCurrent_ - 12.0f, sampleRate_, 0.707106769f);
+      // A design from the same values as the one in force would give the
+      // same coefficients again.
+      if (!designed_ || !sameBits(toneCurrent_, designedTone_) ||
+          !sameBits(sampleRate_, designedRate_)) {
+        toneFilter_ =
+            designHighShelf(1500.0f, 24.0f * (toneCurrent_ - 1.0f), sampleRate_, 1.41421366f);
+      }
+      if (!designed_ || !sameBits(presenceCurrent_, designedPresence_) ||
+          !sameBits(sampleRate_, designedRate_)) {
+        presenceFilter_ =
+            designPeakingEq(320.0f, 24.0f * presenceCurrent_ - 12.0f, sampleRate_, 0.707106769f);
+      }
+      designed_ = true;
+      designedTone_ = toneCurrent_;
+      designedPresence_ = presenceCurrent_;
+      designedRate_ = sampleRate_;
       toneCountdown_ = tonePeriod_ + 1;
     }
     const int32_t m = std::min(n - i, toneCountdown_ - 1);

@@ -50,6 +50,11 @@ class ToneStage {
   int32_t tonePeriod_ = 88;
   int32_t toneCountdown_ = 1;
   float sampleRate_ = 44100.0f;
+  // The values the filters' coefficients were last designed from.
+  bool designed_ = false;
+  float designedTone_ = 0.0f;
+  float designedPresence_ = 0.0f;
+  float designedRate_ = 0.0f;
 
   template <typename Front>
   void run(float* buffer, int32_t n, Front&& front);
