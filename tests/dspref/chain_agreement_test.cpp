@@ -20,9 +20,9 @@ enum class Signal { Guitar, QuietGuitar, Impulses, Silence, LoudBursts, GuitarTh
 // Host calls made at a sample position, between blocks.
 struct Event {
   int at;
-  enum Kind { Parameter, Program, Resume } kind;
+  enum Kind { Parameter, Program, Resume, Rate } kind;
   int index;  // parameter or program
-  float value;
+  float value;  // parameter value, or the new sample rate (followed by resume)
 };
 
 struct Case {
@@ -114,6 +114,25 @@ const std::vector<Case>& cases() {
        {}, NO_SECOND, 9.0f},
       {"BadSamplesClean", Signal::BadSamples, CLEAN, {}},
       {"BadSamplesDistort", Signal::BadSamples, LEAD, {}},
+      // A rate change and back: every design made for the new rate, then
+      // for the old one again, from the same current values.
+      {"RateChangesMidStream",
+       Signal::Guitar,
+       LEAD,
+       {{6000, Event::Rate, 0, 48000.0f}, {13000, Event::Rate, 0, 44100.0f}, {13000, Event::Parameter, 5, 0.7f},
+        {20000, Event::Rate, 0, 96000.0f}, {20000, Event::Parameter, 7, 0.0f}, {26000, Event::Rate, 0, 44100.0f}}},
+      // Values set again to what they are, and glides that settle between
+      // changes: the redesigns from unchanged values and the settled glides.
+      {"SameValuesAgain",
+       Signal::Guitar,
+       {0.5f, 0.5f, 0.6f, 0.2f, 0.3f, 0.7f, 0.6f, 1.0f, 0.5f, 0.7f, 0.6f},
+       {{4001, Event::Parameter, 5, 0.7f}, {4001, Event::Parameter, 6, 0.6f}, {4001, Event::Parameter, 10, 0.6f},
+        {9999, Event::Parameter, 6, 0.61f}, {10087, Event::Parameter, 6, 0.6f}, {15000, Event::Parameter, 9, 0.7f},
+        {15000, Event::Parameter, 10, 0.0f}, {16000, Event::Parameter, 10, 0.6f}, {30011, Event::Parameter, 5, 0.0f},
+        {30012, Event::Parameter, 5, 0.7f}}},
+      // Everything at its limits, loud and then silent.
+      {"ExtremesHigh", Signal::GuitarThenSilence, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, {}},
+      {"ExtremesLow", Signal::LoudBursts, {0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0}, {}},
       {"NoHostPreparation",
        Signal::Guitar,
        LEAD,
@@ -219,6 +238,10 @@ void apply(Effect& effect, const Event& e) {
       effect.setProgram(e.index);
       break;
     case Event::Resume:
+      effect.resume();
+      break;
+    case Event::Rate:
+      effect.setSampleRate(e.value);
       effect.resume();
       break;
   }
