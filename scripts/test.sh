@@ -95,9 +95,9 @@ if has_stage win64; then
   cmake -S . -B build/win64 -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake" -DTONMARK_BENCH=OFF
   # Only what the word size can change: the rest is the 32-bit stage's.
-  win64_tests=(dsp_golden_tests plugin_tests core_tests vst_tests platform_tests win32_window_tests
+  win64_tests=(dsp_golden_tests dspref_tests plugin_tests core_tests vst_tests platform_tests win32_window_tests
     install_tests)
-  win64_ctest='^(dsp_golden_tests|plugin_tests|plugin_exports|core_tests|vst_tests|platform_tests|win32_window_tests|install_layout\..*)$'
+  win64_ctest='^(dsp_golden_tests|dspref_tests|plugin_tests|plugin_exports|core_tests|vst_tests|platform_tests|win32_window_tests|install_layout\..*)$'
   cmake --build build/win64 -j "$jobs" --target Tonmark tonmark_skins tonmark_default_bank "${win64_tests[@]}"
   (
     export WINEPREFIX="$root/build/win64/wineprefix"
