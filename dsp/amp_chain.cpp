@@ -26,24 +26,36 @@ AmpChain::AmpChain() {
 }
 
 void AmpChain::setSampleRate(float sampleRate) {
+  if (!(sampleRate > 0.0f) || !std::isfinite(sampleRate)) return;
+  sampleRate = std::clamp(sampleRate, kLowestRate, kHighestRate);
   applyPending();
   sampleRate_.store(sampleRate, std::memory_order_relaxed);
   tone_.setSampleRate(sampleRate);
   preamp_.prepare(sampleRate);
   poweramp_.prepare(sampleRate);
+  // prepare leaves the pre-amplifier clean and its boost at rest: the mode
+  // and boost come back from the values, as a resume would bring them.
+  preamp_.setDistort(value(kDistort));
+  preamp_.setBoost(value(kBoost));
+  compressor_.setAttack(value(kCompAttack), sampleRate);
+  compressor_.setRelease(value(kCompRelease), sampleRate);
+  room_.updateTargets(value(kSize), value(kColor), sampleRate);
 }
 
 void AmpChain::resume(const float* storedValues) {
   applyPending();
   for (int32_t index : {kPresence, kTone, kSize, kColor}) {
-    posted_[index].store(storedValues[index], std::memory_order_relaxed);
+    posted_[index].store(usable(storedValues[index]), std::memory_order_relaxed);
   }
-  room_.updateTargets(storedValues[kSize], storedValues[kColor], sampleRate());
+  room_.updateTargets(value(kSize), value(kColor), sampleRate());
   room_.reset();
-  tone_.resume(storedValues[kPresence], storedValues[kTone]);
+  tone_.resume(value(kPresence), value(kTone));
 }
 
-void AmpChain::setParameter(int32_t index, float value, const float* storedValues) {
+void AmpChain::setParameter(int32_t index, float value) {
+  if (index < 0 || index >= kNumParams) return;
+  value = usable(value);
+  posted_[index].store(value, std::memory_order_relaxed);
   switch (index) {
     case kCompThreshold:
       compressor_.setThreshold(value);
@@ -62,16 +74,10 @@ void AmpChain::setParameter(int32_t index, float value, const float* storedValue
       return;
     case kSize:
     case kColor:
-      posted_[kSize].store(storedValues[kSize], std::memory_order_relaxed);
-      posted_[kColor].store(storedValues[kColor], std::memory_order_relaxed);
-      posted_[index].store(value, std::memory_order_relaxed);
-      pending_.fetch_or(bit(kSize), std::memory_order_release);
-      return;
     case kPresence:
     case kTone:
     case kDistort:
     case kBoost:
-      posted_[index].store(value, std::memory_order_relaxed);
       pending_.fetch_or(bit(index), std::memory_order_release);
       return;
     default:
@@ -87,7 +93,9 @@ void AmpChain::applyPending() {
   if (changed & bit(kTone)) tone_.setToneTarget(posted(kTone));
   if (changed & bit(kDistort)) preamp_.setDistort(posted(kDistort));
   if (changed & bit(kBoost)) preamp_.setBoost(posted(kBoost));
-  if (changed & bit(kSize)) room_.updateTargets(posted(kSize), posted(kColor), sampleRate());
+  if (changed & (bit(kSize) | bit(kColor))) {
+    room_.updateTargets(posted(kSize), posted(kColor), sampleRate());
+  }
 }
 
 void AmpChain::process(const float* const* inputs, float* const* outputs, int32_t sampleFrames,

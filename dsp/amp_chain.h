@@ -11,8 +11,13 @@
 // thread at any time: the compressor publishes whole coefficient sets and
 // gain tables lock-free (see Compressor), every other change is posted to the
 // audio thread and applied at the start of the next block, so a change made
-// between blocks acts exactly as if it ran at once. setSampleRate and resume
-// come while the effect is suspended.
+// between blocks acts exactly as if it ran at once. Only the changed value is
+// posted. setSampleRate and resume come while the effect is suspended.
+//
+// Values: whatever a host passes (NaN, infinities, values outside 0..1) is
+// made finite and limited to 0..1 here, before any stage sees it (NaN
+// becomes 0); values in 0..1 pass unchanged. A sample rate that is not a
+// positive number changes nothing.
 
 #include <atomic>
 #include <cstdint>
@@ -47,17 +52,36 @@ class AmpChain {
 
   AmpChain();
 
-  // Rate-dependent values of every stage except the compressor's time
-  // constants and the room stage, which the following resume refreshes.
+  // Every rate-dependent value follows the new rate: the tone stage, the
+  // saturation stages' filters and tables, the compressor's time constants
+  // and the room's targets. The pre-amplifier keeps the mode and boost the
+  // last values set say (its prepare starts clean), so a host that changes
+  // the rate without a resume hears the same settings. Rates are limited to
+  // kLowestRate..kHighestRate; one that is not a positive number is ignored.
   void setSampleRate(float sampleRate);
+  static constexpr float kLowestRate = 1000.0f;
+  static constexpr float kHighestRate = 1000000.0f;
 
   // The DSP part of the host's resume: storedValues are the eleven stored
   // parameter values. The effect re-applies its current program afterwards.
   void resume(const float* storedValues);
 
-  // The DSP action of setParameter(index, value); storedValues already hold
-  // the new value. Indices outside 0..10 change nothing.
-  void setParameter(int32_t index, float value, const float* storedValues);
+  // The DSP action of setParameter(index, value). Indices outside 0..10
+  // change nothing.
+  void setParameter(int32_t index, float value);
+  // The same; storedValues is no longer read (the chain keeps the newest
+  // value of every parameter itself). Kept for existing callers.
+  void setParameter(int32_t index, float value, const float* storedValues) {
+    (void)storedValues;
+    setParameter(index, value);
+  }
+
+  // What the stages are given for a parameter value: finite and within
+  // 0..1, NaN as 0; values in 0..1 unchanged.
+  static float usable(float value) { return value >= 0.0f ? (value <= 1.0f ? value : 1.0f) : 0.0f; }
+
+  // The (usable) value of a parameter as last set, for tests.
+  float value(int32_t index) const { return posted_[index].load(std::memory_order_relaxed); }
 
   // One block: the two inputs are summed to mono, processed, and written to
   // both outputs (accumulate = false) or added to them (accumulate = true).
@@ -105,8 +129,9 @@ class AmpChain {
   PowerampStage poweramp_;
   RoomStage room_;
 
-  // Changes posted to the audio thread: the newest values and one bit per
-  // parameter index that has changed since the last block.
+  // The newest usable value of every parameter, and one bit per parameter
+  // index whose change the audio thread has not applied yet (the compressor
+  // applies its own at once).
   std::atomic<float> posted_[kNumParams] = {};
   std::atomic<uint32_t> pending_{0};
 };

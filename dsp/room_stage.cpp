@@ -60,6 +60,14 @@ void RoomStage::reset() {
   mixCurrent_ = mixTarget_;
   sizeCurrent_ = sizeTarget_;
   cutoffCurrent_ = cutoffTarget_;
+  auto finite = [](const BiquadCoefs& c) {
+    return std::isfinite(c.a1) && std::isfinite(c.a2) && std::isfinite(c.b0) && std::isfinite(c.b1) &&
+           std::isfinite(c.b2);
+  };
+  if (!finite(highPass1_.c) || !finite(highPass2_.c) || !finite(lowPass_.c)) {
+    if (!std::isfinite(cutoffCurrent_)) cutoffCurrent_ = cutoffTarget_ = 1.0f;
+    redesignOutputFilters();
+  }
 }
 
 void RoomStage::redesignOutputFilters() {

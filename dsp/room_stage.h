@@ -32,6 +32,9 @@ class RoomStage {
   // From the stored "Size" and "Color" values and the current sample rate.
   void updateTargets(float size, float color, float sampleRate);
   // Taps restored, line and output filters cleared, glides set to targets.
+  // Output filters whose coefficients are not finite (designed from a value
+  // that was not a number) are designed anew at once, so the cleared state
+  // stays finite; finite ones keep the running redesign period.
   void reset();
 
   float step(float x) {

@@ -1,5 +1,6 @@
 #include "plugin/amp_effect.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "plugin/editor_factory.h"
@@ -10,19 +11,29 @@ namespace {
 constexpr const char* kEffectName = "Velkora Tonmark";
 constexpr const char* kVendorName = "Velkora";
 
-// A NUL-terminated copy of at most ProgramRecord::kNameSize - 1 characters,
-// also from a name that arrived in a chunk without its terminator.
-void copyName(char* to, const char* from) {
+// A NUL-terminated copy of at most size - 1 bytes, also from a name that
+// arrived in a chunk without its terminator. A cut never splits a UTF-8
+// sequence.
+void copyName(char* to, const char* from, size_t size = ProgramRecord::kNameSize) {
   size_t n = 0;
-  while (n < ProgramRecord::kNameSize - 1 && from[n] != 0) ++n;
+  while (n < ProgramRecord::kNameSize - 1 && n < size - 1 && from[n] != 0) ++n;
+  if (n < ProgramRecord::kNameSize - 1 && from[n] != 0) {
+    while (n > 0 && (static_cast<unsigned char>(from[n]) & 0xC0) == 0x80) --n;
+  }
   std::memcpy(to, from, n);
   to[n] = 0;
+}
+
+uint32_t bitsOf(float v) {
+  uint32_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  return bits;
 }
 
 }  // namespace
 
 AmpEffect::AmpEffect(audioMasterCallback audioMaster) : AudioEffectX(audioMaster, kNumPrograms, kNumParams) {
-  std::memset(storedValues_, 0, sizeof storedValues_);
+  for (std::atomic<float>& v : storedValues_) v.store(0.0f, std::memory_order_relaxed);
   std::memset(programs, 0, sizeof programs);
   setNumInputs(2);
   setNumOutputs(2);
@@ -35,7 +46,7 @@ AmpEffect::AmpEffect(audioMasterCallback audioMaster) : AudioEffectX(audioMaster
   // Ready to play before the host's first setSampleRate and resume: the
   // chain starts at 44100 Hz, and this resume sets its glides and room
   // straight to program 0, as the host's resume would.
-  chain_.resume(storedValues_);
+  resumeChain();
   // Last, so the changes above notify no editor. Without one the
   // has-editor flag stays clear.
   setEditor(createAmpEditor(this));
@@ -45,15 +56,31 @@ AmpEffect::~AmpEffect() = default;
 
 void AmpEffect::setParameter(VstInt32 index, float value) {
   if (index < 0 || index >= kNumParams) return;
-  programs[curProgram].values[index] = value;
-  storedValues_[index] = value;
-  chain_.setParameter(index, value, storedValues_);
+  slot(currentProgram().load(std::memory_order_relaxed), index).store(value, std::memory_order_relaxed);
+  std::atomic<float>& stored = storedValues_[index];
+  stored.store(value);
+  // Another thread may change the same parameter at the same moment: the
+  // chain is given the stored value until it no longer changes under us, so
+  // whoever stores last also leaves the chain with that value.
+  float applied = value;
+  for (;;) {
+    chain_.setParameter(index, applied);
+    const float now = stored.load();
+    if (bitsOf(now) == bitsOf(applied)) break;
+    applied = now;
+  }
   if (editor != nullptr) editor->setParameter(index, value);
 }
 
 float AmpEffect::getParameter(VstInt32 index) {
   if (index < 0 || index >= kNumParams) return 0.0f;
-  return storedValues_[index];
+  return storedValues_[index].load(std::memory_order_relaxed);
+}
+
+void AmpEffect::resumeChain() {
+  float values[kNumParams];
+  for (VstInt32 i = 0; i < kNumParams; ++i) values[i] = storedValues_[i].load(std::memory_order_relaxed);
+  chain_.resume(values);
 }
 
 void AmpEffect::getParameterName(VstInt32 index, char* text) {
@@ -66,30 +93,32 @@ void AmpEffect::getParameterLabel(VstInt32 index, char* label) {
 
 void AmpEffect::getParameterDisplay(VstInt32 index, char* text) {
   if (index < 0 || index >= kNumParams) return;
-  plugin::formatParameterDisplay(index, storedValues_[index], text);
+  plugin::formatParameterDisplay(index, storedValues_[index].load(std::memory_order_relaxed), text);
 }
+
+VstInt32 AmpEffect::getProgram() { return currentProgram().load(std::memory_order_relaxed); }
 
 void AmpEffect::setProgram(VstInt32 program) {
   // No record outside the sixteen is ever touched, whoever asks.
   if (program < 0 || program >= kNumPrograms) return;
-  curProgram = program;
-  for (VstInt32 i = 0; i < kNumParams; ++i) setParameter(i, programs[program].values[i]);
+  currentProgram().store(program, std::memory_order_relaxed);
+  for (VstInt32 i = 0; i < kNumParams; ++i) setParameter(i, slot(program, i).load(std::memory_order_relaxed));
 }
 
-void AmpEffect::setProgramName(char* name) { copyName(programs[curProgram].name, name); }
+void AmpEffect::setProgramName(char* name) { copyName(programs[getProgram()].name, name); }
 
-void AmpEffect::getProgramName(char* name) { copyName(name, programs[curProgram].name); }
+void AmpEffect::getProgramName(char* name) { copyName(name, programs[getProgram()].name, kVstMaxProgNameLen); }
 
 bool AmpEffect::getProgramNameIndexed(VstInt32 category, VstInt32 index, char* text) {
   (void)category;
   if (index < 0 || index >= kNumPrograms) return false;
-  copyName(text, programs[index].name);
+  copyName(text, programs[index].name, kVstMaxProgNameLen);
   return true;
 }
 
 VstInt32 AmpEffect::getChunk(void** data, bool isPreset) {
   if (isPreset) {
-    *data = &programs[curProgram];
+    *data = &programs[getProgram()];
     return kProgramChunkSize;
   }
   *data = programs;
@@ -97,14 +126,25 @@ VstInt32 AmpEffect::getChunk(void** data, bool isPreset) {
 }
 
 VstInt32 AmpEffect::setChunk(void* data, VstInt32 byteSize, bool isPreset) {
-  if (data != nullptr) {
+  // The value slots are copied word by word as the other threads read them.
+  auto copyRecord = [this](VstInt32 program, const unsigned char* from) {
+    ProgramRecord& to = programs[program];
+    std::memmove(to.name, from, sizeof to.name);  // from may be this record
+    for (VstInt32 i = 0; i < ProgramRecord::kNumSlots; ++i) {
+      float v;
+      std::memcpy(&v, from + offsetof(ProgramRecord, values) + sizeof(float) * i, sizeof v);
+      slot(program, i).store(v, std::memory_order_relaxed);
+    }
+  };
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  if (bytes != nullptr) {
     if (isPreset && byteSize == kProgramChunkSize) {
-      std::memcpy(&programs[curProgram], data, sizeof(ProgramRecord));
+      copyRecord(getProgram(), bytes);
     } else if (!isPreset && byteSize == kBankChunkSize) {
-      std::memcpy(programs, data, sizeof programs);
+      for (VstInt32 p = 0; p < kNumPrograms; ++p) copyRecord(p, bytes + kProgramChunkSize * p);
     }
   }
-  setProgram(curProgram);
+  setProgram(getProgram());
   return 1;
 }
 
@@ -122,8 +162,8 @@ void AmpEffect::setSampleRate(float newSampleRate) {
 }
 
 void AmpEffect::resume() {
-  chain_.resume(storedValues_);
-  setProgram(curProgram);
+  resumeChain();
+  setProgram(getProgram());
 }
 
 bool AmpEffect::getEffectName(char* name) {

@@ -6,6 +6,16 @@
 // One allocation holds everything (the chain's work buffer and tables, the
 // programs), so nothing on the audio path allocates. It is large: always
 // create it with new.
+//
+// Threads: setParameter, getParameter and setProgram may come from any
+// thread at once (automation on the audio thread, the editor on the GUI
+// thread). The stored values, the program slots and the current program are
+// read and written as single atomic words, and after the last of several
+// changes of one parameter at once the chain holds the value getParameter
+// returns. Values are stored as given (getParameter and the chunks give back
+// exactly what was set); the chain makes them usable for the sound.
+
+#include <atomic>
 
 #include "dsp/amp_chain.h"
 #include "plugin/program_record.h"
@@ -30,7 +40,9 @@ class AmpEffect : public AudioEffectX {
   void getParameterLabel(VstInt32 index, char* label) override;
   void getParameterDisplay(VstInt32 index, char* text) override;
 
-  // Programs and chunks. Names are cut to 31 characters.
+  // Programs and chunks. Names are kept to 31 characters; the host is given
+  // at most kVstMaxProgNameLen bytes of one, terminator included.
+  VstInt32 getProgram() override;
   void setProgram(VstInt32 program) override;
   void setProgramName(char* name) override;
   void getProgramName(char* name) override;
@@ -64,7 +76,16 @@ class AmpEffect : public AudioEffectX {
   dsp::AmpChain& chain() { return chain_; }
 
  private:
-  float storedValues_[kNumParams];  // by parameter index
+  // The chain's part of resume, from the stored values.
+  void resumeChain();
+
+  // The current program index and a program's value slot, as atomic words.
+  std::atomic_ref<VstInt32> currentProgram() { return std::atomic_ref<VstInt32>(curProgram); }
+  std::atomic_ref<float> slot(VstInt32 program, VstInt32 index) {
+    return std::atomic_ref<float>(programs[program].values[index]);
+  }
+
+  std::atomic<float> storedValues_[kNumParams];  // by parameter index
   dsp::AmpChain chain_;
   ProgramRecord programs[kNumPrograms];
 };

@@ -2,7 +2,8 @@
 # The test command: installs what is missing, builds every configuration and
 # passes its tests.
 #   1. Linux x86-64 release build, all tests
-#   2. the same under AddressSanitizer and UndefinedBehaviorSanitizer
+#   2. the same under AddressSanitizer and UndefinedBehaviorSanitizer (with
+#      float-cast-overflow)
 #   3. the parameter hand-over test under ThreadSanitizer (clang)
 #   4. the 32-bit Windows build (mingw-w64), its tests under wine, headless
 #      (the window tests in a private Xvfb, scripts/wine-window-run.sh)

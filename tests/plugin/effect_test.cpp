@@ -179,6 +179,8 @@ TEST_F(PluginTest, ProgramNumbersOutsideTheSixteenAreIgnored) {
   }
 }
 
+// Names are stored with up to 31 characters (the chunks carry them whole);
+// a host is given at most the 24 bytes it promises, terminator included.
 TEST_F(PluginTest, ProgramNamesAreKeptPerProgramAndCutTo31Characters) {
   Effect& effect = open();
   effect.setProgram(2);
@@ -187,14 +189,25 @@ TEST_F(PluginTest, ProgramNamesAreKeptPerProgramAndCutTo31Characters) {
   std::string tooLong = "A name that is much longer than thirty-one characters";
   effect.setProgram(7);
   effect.dispatch(effSetProgramName, 0, 0, tooLong.data());
-  EXPECT_EQ(effect.programName(), tooLong.substr(0, 31));
+  EXPECT_EQ(effect.programName(), tooLong.substr(0, 23));
+  const std::vector<char> bank = effect.chunk(false);
+  EXPECT_EQ(std::string(bank.data() + 140 * 7), tooLong.substr(0, 31));
 
   effect.setProgram(0);
   EXPECT_EQ(effect.programName(), "");
   // The category is ignored; the current program does not matter.
   EXPECT_EQ(effect.text(effGetProgramNameIndexed, 2, 0), "Crunch");
   EXPECT_EQ(effect.text(effGetProgramNameIndexed, 2, 5), "Crunch");
-  EXPECT_EQ(effect.text(effGetProgramNameIndexed, 7, -1), tooLong.substr(0, 31));
+  EXPECT_EQ(effect.text(effGetProgramNameIndexed, 7, -1), tooLong.substr(0, 23));
+  // Nothing is written beyond the host's 24 bytes.
+  for (VstInt32 opcode : {effGetProgramName, effGetProgramNameIndexed}) {
+    effect.setProgram(7);
+    std::string host(64, 'x');
+    effect.dispatch(opcode, 7, 0, host.data());
+    EXPECT_EQ(host.substr(0, 24), tooLong.substr(0, 23) + '\0') << opcode;
+    EXPECT_EQ(host.substr(24), std::string(40, 'x')) << opcode;
+  }
+  effect.setProgram(0);
   std::string buffer(64, 'x');
   EXPECT_EQ(effect.dispatch(effGetProgramNameIndexed, 15, 0, buffer.data()), 1);
   EXPECT_EQ(effect.dispatch(effGetProgramNameIndexed, 16, 0, buffer.data()), 0);
@@ -285,8 +298,8 @@ TEST_F(PluginTest, NamesWithoutTerminatorFromAChunkAreReadSafely) {
   std::vector<char> bank(2240, 0);
   std::memset(bank.data(), 'N', 32);  // program 0's name fills its whole field
   effect.setChunk(bank, false);
-  EXPECT_EQ(effect.programName(), std::string(31, 'N'));
-  EXPECT_EQ(effect.text(effGetProgramNameIndexed, 0), std::string(31, 'N'));
+  EXPECT_EQ(effect.programName(), std::string(23, 'N'));
+  EXPECT_EQ(effect.text(effGetProgramNameIndexed, 0), std::string(23, 'N'));
   EXPECT_EQ(effect.chunk(false), bank);  // the record keeps its bytes
 }
 
