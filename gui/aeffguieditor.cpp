@@ -10,6 +10,8 @@ AEffGUIEditor::AEffGUIEditor(AudioEffect* effect) : AEffEditor(effect) {
 AEffGUIEditor::~AEffGUIEditor() {
   delete frame;
   frame = nullptr;
+  delete closedFrame_;
+  closedFrame_ = nullptr;
 }
 
 bool AEffGUIEditor::getRect(ERect** r) {
@@ -18,18 +20,34 @@ bool AEffGUIEditor::getRect(ERect** r) {
 }
 
 bool AEffGUIEditor::open(void* ptr) {
+  deleteClosedFrame();
   AEffEditor::open(ptr);
   postUpdate();
   return true;
 }
 
 void AEffGUIEditor::close() {
-  delete frame;
+  if (frame != nullptr && frame->inPopup()) {
+    deleteClosedFrame();
+    frame->closeDuringPopup();
+    // Only one frame can wait in a menu: the one of an earlier close has
+    // returned from it by now, or it is this one.
+    if (closedFrame_ == nullptr) closedFrame_ = frame;
+  } else {
+    delete frame;
+  }
   frame = nullptr;
   AEffEditor::close();
 }
 
+void AEffGUIEditor::deleteClosedFrame() {
+  if (closedFrame_ == nullptr || closedFrame_->inPopup()) return;
+  delete closedFrame_;
+  closedFrame_ = nullptr;
+}
+
 void AEffGUIEditor::idle() {
+  deleteClosedFrame();
   if (updateFlag) {
     updateFlag = false;
     update();

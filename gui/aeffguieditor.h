@@ -7,6 +7,12 @@
 // open(window) (a derived editor creates the frame there) → idle() … →
 // close() (the frame and its views are deleted) → open again … → deleted
 // by the effect. postUpdate() asks the next idle() for an update() pass.
+//
+// A close while a pop-up menu of the frame waits (Win32 hosts' timers run
+// inside the menu's modal loop, so effEditIdle and effEditClose can arrive
+// there) ends the menu and hides the window; the frame, still on the call
+// stack below, is deleted by the next idle, open or the destructor, once
+// the menu has returned.
 
 #include "vst/aeffeditor.h"
 
@@ -45,4 +51,9 @@ class AEffGUIEditor : public AEffEditor {
   ERect rect{0, 0, 0, 0};
   CFrame* frame = nullptr;
   bool updateFlag = false;
+
+ private:
+  // Deletes a frame closed during its pop-up menu once the menu returned.
+  void deleteClosedFrame();
+  CFrame* closedFrame_ = nullptr;
 };

@@ -240,8 +240,22 @@ int32_t CFrame::getMouseButtons() const { return backend_ ? backend_->getMouseBu
 
 bool CFrame::popupMenu(const PopupMenu& menu, CPoint where, std::vector<int32_t>& path) {
   path.clear();
-  if (!backend_) return false;
-  return backend_->popupMenu(menu, where, path);
+  if (!backend_ || closing_) return false;
+  ++popupDepth_;
+  bool chosen = backend_->popupMenu(menu, where, path);
+  --popupDepth_;
+  if (closing_) {
+    // A choice in the menu of a closed editor is no choice.
+    path.clear();
+    return false;
+  }
+  return chosen;
+}
+
+void CFrame::closeDuringPopup() {
+  if (closing_) return;
+  closing_ = true;
+  if (backend_) backend_->closeDuringPopup();
 }
 
 void CFrame::beginEdit(int32_t tag) {

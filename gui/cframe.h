@@ -91,8 +91,16 @@ class CFrame : public CView {
   CPoint getMousePosition() const { return mouse_; }
   int32_t getMouseButtons() const;
 
-  // A pop-up menu through the backend (see FrameBackend::popupMenu).
+  // A pop-up menu through the backend (see FrameBackend::popupMenu). Once
+  // closeDuringPopup has been called it answers nothing.
   bool popupMenu(const PopupMenu& menu, CPoint where, std::vector<int32_t>& path);
+  // True while a pop-up menu waits: the frame is on the call stack and must
+  // not be deleted.
+  bool inPopup() const { return popupDepth_ > 0; }
+  // The editor is closing while a pop-up menu waits (see
+  // FrameBackend::closeDuringPopup).
+  void closeDuringPopup();
+  bool isClosing() const { return closing_; }
 
   // Gesture of a control, forwarded to the editor.
   void beginEdit(int32_t tag);
@@ -114,4 +122,6 @@ class CFrame : public CView {
   CDrawContext context_;
   CRect pending_;
   std::unique_ptr<FrameBackend> backend_;
+  int32_t popupDepth_ = 0;
+  bool closing_ = false;
 };

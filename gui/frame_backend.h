@@ -62,6 +62,11 @@ class FrameBackend {
   // Called at every frame idle: a window backend handles its pending
   // events here.
   virtual void idle() {}
+
+  // The editor is closed while popupMenu waits (a host can close it from
+  // inside the menu's modal loop): end the menu, answering nothing, and
+  // hide the window. The frame is deleted once popupMenu has returned.
+  virtual void closeDuringPopup() {}
 };
 
 // Makes the backend of a new frame. systemWindow is the window the host

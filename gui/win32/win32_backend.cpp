@@ -209,6 +209,11 @@ bool Win32Backend::popupMenu(const PopupMenu& menu, CPoint where, std::vector<in
   return true;
 }
 
+void Win32Backend::closeDuringPopup() {
+  EndMenu();
+  if (window_ != nullptr) ShowWindow(static_cast<HWND>(window_), SW_HIDE);
+}
+
 namespace {
 
 // Copies rect of picture to the same place of dc.

@@ -47,6 +47,8 @@ class Win32Backend : public FrameBackend {
   int32_t getMouseButtons() override;
   void setMouseCapture(bool capture) override;
   bool popupMenu(const PopupMenu& menu, CPoint where, std::vector<int32_t>& path) override;
+  // Ends the thread's menu (TrackPopupMenu returns) and hides the window.
+  void closeDuringPopup() override;
 
   // The window procedure's work for this window (message, WPARAM, LPARAM):
   // true with the LRESULT in result when handled, false for DefWindowProc.

@@ -84,6 +84,13 @@ class PopupSession {
       XEvent e;
       XNextEvent(display_, &e);
       Level* level = levelOf(e.xany.window);
+      if (lost(e, grabWindow)) {
+        // The editor's window went away under the menu (the host destroyed
+        // or hid its window): nothing can be chosen for it any more.
+        other_(e);
+        done = true;
+        break;
+      }
       switch (e.type) {
         case Expose:
           if (level == nullptr) {
@@ -136,6 +143,22 @@ class PopupSession {
   }
 
  private:
+  // True for an event that says the editor's window is gone or no longer
+  // viewable (which also ends the grab).
+  static bool lost(const XEvent& e, Window grabWindow) {
+    switch (e.type) {
+      case DestroyNotify:
+        return e.xdestroywindow.window == grabWindow;
+      case UnmapNotify:
+        return e.xunmap.window == grabWindow;
+      case EnterNotify:
+      case LeaveNotify:
+        return e.xcrossing.window == grabWindow && e.xcrossing.mode == NotifyUngrab;
+      default:
+        return false;
+    }
+  }
+
   Level* levelOf(Window window) {
     for (auto& l : levels_)
       if (l->window == window) return l.get();

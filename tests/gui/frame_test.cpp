@@ -2,11 +2,15 @@
 // view under the mouse, redrawing of dirty views, and the editor base.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "gui/ccontrol.h"
 #include "gui/cknob.h"
+#include "gui/coptionmenu.h"
+#include "gui/headless_backend.h"
 #include "gui/csplashscreen.h"
 #include "gui_test_support.h"
 #include "vst/audio_effect_x.h"
@@ -288,6 +292,72 @@ TEST(GuiEditor, GesturesOfParameterControlsReachTheHostOthersDoNot) {
   backend->drag({35, 5}, {35, 0});
   EXPECT_EQ(HostLog::calls, (Events{"begin 3", "end 3"}));
   editor->close();
+}
+
+// A host whose timer runs inside the menu's modal loop (Win32) can idle and
+// close the editor there. The frame, still on the stack below the menu, is
+// deleted only after the menu has returned; the choice is dropped.
+struct MenuLoopBackend : HeadlessBackend {
+  static inline std::function<void()> insideMenu;
+  static inline int closedDuringPopup = 0;
+  static inline int destroyed = 0;
+  explicit MenuLoopBackend(CFrame& frame) : HeadlessBackend(frame) {}
+  ~MenuLoopBackend() override { ++destroyed; }
+  bool popupMenu(const PopupMenu& menu, CPoint where, std::vector<int32_t>& path) override {
+    if (insideMenu) insideMenu();
+    // The user's click was already on its way: the menu answers it.
+    (void)HeadlessBackend::popupMenu(menu, where, path);
+    path = {1};
+    return true;
+  }
+  void closeDuringPopup() override { ++closedDuringPopup; }
+  static std::unique_ptr<FrameBackend> make(CFrame& frame, void*) { return std::make_unique<MenuLoopBackend>(frame); }
+};
+
+struct MenuListener : CControlListener {
+  int changes = 0;
+  void valueChanged(CDrawContext*, CControl*) override { ++changes; }
+};
+
+TEST(GuiEditor, ACloseInsideAPopUpMenuDeletesTheFrameAfterTheMenuReturns) {
+  FrameBackendFactory previous = setFrameBackendFactory(&MenuLoopBackend::make);
+  AudioEffectX effect(&HostLog::callback, 1, 4);
+  auto* editor = new FrameEditor(&effect);
+  MenuListener listener;
+  struct Case {
+    const char* name;
+    std::function<void()> afterClose;  // what the host does next, still inside the menu
+  };
+  const Case cases[] = {
+      {"close", [] {}},
+      {"close and idle", [&] { editor->idle(); }},
+      {"close and open again", [&] { editor->open(nullptr); }},
+  };
+  for (const Case& c : cases) {
+    MenuLoopBackend::closedDuringPopup = 0;
+    MenuLoopBackend::destroyed = 0;
+    editor->open(nullptr);
+    CFrame* frame = editor->getFrame();
+    auto* menu = new COptionMenu({0, 0, 40, 10}, &listener, 2);
+    menu->addEntry("One");
+    menu->addEntry("Two");
+    frame->addView(menu);
+    MenuLoopBackend::insideMenu = [&] {
+      editor->idle();
+      editor->close();
+      c.afterClose();
+    };
+    static_cast<HeadlessBackend*>(frame->getBackend())->mouseDown({5, 5});
+    MenuLoopBackend::insideMenu = nullptr;
+    EXPECT_EQ(MenuLoopBackend::closedDuringPopup, 1) << c.name;
+    EXPECT_EQ(listener.changes, 0) << c.name;
+    EXPECT_EQ(menu->getValue(), 0.0f) << c.name;
+    // The frame went with the menu's return at the latest with the next idle.
+    editor->idle();
+    EXPECT_EQ(MenuLoopBackend::destroyed, 1) << c.name;
+    editor->close();
+  }
+  setFrameBackendFactory(previous);
 }
 
 }  // namespace
