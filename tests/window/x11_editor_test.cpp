@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -168,6 +171,61 @@ TEST_F(EditorInWindow, TheSkinSelectorsPopUpChoosesASkin) {
   std::getline(stored, line);
   EXPECT_EQ(line, compact == 1 ? "SkinName=skin" : "SkinName=compact");
   EXPECT_EQ(selector->getValue(), static_cast<float>(selector->getNbEntries()));
+}
+
+// The host destroys its window while the skin selector's pop-up is open (a
+// host thread of its own, or the window system, does so while the editor's
+// thread waits in the menu): the menu ends without a choice, and the editor
+// closes and opens again as usual.
+TEST_F(EditorInWindow, AHostWindowDestroyedUnderAnOpenPopUpEndsIt) {
+  Instance in = open();
+  ASSERT_NE(in.editor, nullptr);
+  auto* selector = find<COptionMenu>(in, SkinEditor::kSkinSelectorTag);
+  ASSERT_NE(selector, nullptr);
+  std::mutex m;
+  std::condition_variable changed;
+  std::atomic<bool> destroyed{false};
+  bool returned = false;
+  bool released = false;
+  std::thread user([&] {
+    xtest::Connection u;
+    u.watchMappedWindows();
+    CPoint c = centre(selector);
+    u.click(c.x, c.y);
+    Window popup = u.nextMapped();
+    if (popup == 0) std::abort();  // the editor would wait in its menu forever
+    const CRect r = u.screenRect(popup);
+    u.destroyWindow(in.host);
+    destroyed = true;
+    std::unique_lock<std::mutex> lock(m);
+    if (!changed.wait_for(lock, std::chrono::seconds(10), [&] { return returned; })) {
+      // Still waiting in the menu: a click on its first entry lets the test end.
+      released = true;
+      lock.unlock();
+      u.click(r.left + 40, r.top + x11::kMenuBorder + x11::kMenuRowHeight / 2);
+    }
+  });
+  // The click reaches the editor at an idle, which then waits in the menu
+  // until the window is gone.
+  const bool ended =
+      xtest::until([&] { idle(in); }, [&] { return destroyed.load() && !selector->isOpen(); }, 20000);
+  {
+    std::lock_guard<std::mutex> lock(m);
+    returned = true;
+  }
+  changed.notify_all();
+  user.join();
+  EXPECT_TRUE(ended);
+  EXPECT_FALSE(released) << "the pop-up stayed open after its window was destroyed";
+  EXPECT_EQ(messages().find("SKIN SELECTED!"), std::string::npos) << messages();
+  in.effect->dispatcher(effEditClose, 0, 0, nullptr, 0);
+  idle(in);
+  EXPECT_EQ(in.editor->getFrame(), nullptr);
+  // A new window for the same editor.
+  in.host = connection.createHostWindow(300, 200);
+  EXPECT_EQ(in.effect->dispatcher(effEditOpen, 0, 0, reinterpret_cast<void*>(in.host), 0), 1);
+  idle(in);
+  in.effect->dispatcher(effEditClose, 0, 0, nullptr, 0);
 }
 
 TEST_F(EditorInWindow, TheHintLineFollowsTheMouse) {
