@@ -4,7 +4,8 @@
 #   1. Linux x86-64 release build, all tests
 #   2. the same under AddressSanitizer and UndefinedBehaviorSanitizer (with
 #      float-cast-overflow)
-#   3. the parameter hand-over test under ThreadSanitizer (clang)
+#   3. the parameter hand-over tests under ThreadSanitizer (clang), the real
+#      effect with its editor among them
 #   4. the 32-bit Windows build (mingw-w64), its tests under wine, headless
 #      (the window tests in a private Xvfb, scripts/wine-window-run.sh)
 #   5. the 64-bit Windows build: what differs with the word size (the
@@ -50,10 +51,12 @@ if has_stage tsan; then
   CC=clang CXX=clang++ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTONMARK_BENCH=OFF -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_C_FLAGS=-fsanitize=thread \
     -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
-  cmake --build build/tsan -j "$jobs" --target dsp_handover_tests skin_editor_tests
+  cmake --build build/tsan -j "$jobs" --target dsp_handover_tests skin_editor_tests effect_thread_tests
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build/tsan/tests/dsp/dsp_handover_tests
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build/tsan/tests/skin_editor/skin_editor_tests \
     --gtest_filter='SkinEditorThreads.*:ParameterHandover.*'
+  # The real effect with its editor: an audio thread and three writers.
+  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build/tsan/tests/plugin/effect_thread_tests
 fi
 
 if has_stage win32; then
