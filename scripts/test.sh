@@ -10,7 +10,7 @@
 #      (the window tests in a private Xvfb, scripts/wine-window-run.sh)
 #   5. the 64-bit Windows build: what differs with the word size (the
 #      module, its exports and imports, the golden output hashes, the core,
-#      the window tests) under 64-bit wine
+#      the window tests) and the VST 3 bundle, under 64-bit wine
 #   6. the libFuzzer targets (clang), each run briefly on its corpus
 # Set TONMARK_STAGES to a subset ("release asan tsan win32 win64 fuzz") to run
 # fewer.
@@ -100,9 +100,10 @@ if has_stage win64; then
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake" -DTONMARK_BENCH=OFF
   # Only what the word size can change: the rest is the 32-bit stage's.
   win64_tests=(dsp_golden_tests dspref_tests plugin_tests core_tests vst_tests platform_tests win32_window_tests
-    install_tests)
-  win64_ctest='^(dsp_golden_tests|dspref_tests|plugin_tests|plugin_exports|core_tests|vst_tests|platform_tests|win32_window_tests|install_layout\..*)$'
-  cmake --build build/win64 -j "$jobs" --target Tonmark tonmark_skins tonmark_default_bank "${win64_tests[@]}"
+    install_tests vst3_tests vst3_editor_tests)
+  win64_ctest='^(dsp_golden_tests|dspref_tests|plugin_tests|plugin_exports|core_tests|vst_tests|platform_tests|win32_window_tests|install_layout\..*|vst3_.*)$'
+  cmake --build build/win64 -j "$jobs" --target Tonmark Tonmark_vst3 tonmark_skins tonmark_default_bank \
+    "${win64_tests[@]}"
   (
     export WINEPREFIX="$root/build/win64/wineprefix"
     export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
