@@ -16,6 +16,7 @@ packages=(
   libx11-dev libxtst-dev xvfb xauth x11-utils
   imagemagick
   lsp-plugins-vst
+  ardour
 )
 
 sudo_cmd=()

@@ -1,19 +1,23 @@
 #!/usr/bin/env bash
 # Builds the plug-in and installs its folder, Tonmark (the library,
 # default.fxb, the skins and their wizard presets), where Linux VST 2 hosts
-# look for plug-ins:
-#   scripts/install.sh                 installs ~/.vst/Tonmark
-#   scripts/install.sh --dest DIR      installs DIR/Tonmark
+# look for plug-ins, and the VST 3 bundle where VST 3 hosts look:
+#   scripts/install.sh                   installs ~/.vst/Tonmark and ~/.vst3/Tonmark.vst3
+#   scripts/install.sh --dest DIR        installs DIR/Tonmark
+#   scripts/install.sh --vst3-dest DIR   installs DIR/Tonmark.vst3
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
 dest="${HOME}/.vst"
+vst3_dest="${HOME}/.vst3"
 while [ $# -gt 0 ]; do
   case "$1" in
     --dest) dest="${2:?--dest needs a folder}"; shift 2 ;;
     --dest=*) dest="${1#--dest=}"; shift ;;
-    -h|--help) sed -n '2,7p' "$0"; exit 0 ;;
+    --vst3-dest) vst3_dest="${2:?--vst3-dest needs a folder}"; shift 2 ;;
+    --vst3-dest=*) vst3_dest="${1#--vst3-dest=}"; shift ;;
+    -h|--help) sed -n '2,8p' "$0"; exit 0 ;;
     *) echo "install.sh: unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -23,3 +27,5 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build/release -j "$(nproc)"
 cmake --install build/release --component plugin --prefix "$dest"
 echo "Installed $dest/Tonmark"
+cmake --install build/release --component vst3 --prefix "$vst3_dest"
+echo "Installed $vst3_dest/Tonmark.vst3"
