@@ -1,0 +1,45 @@
+-- Renders the shared test signal through Tonmark's VST 3 bundle in a
+-- headless Ardour session ("None (Dummy)" backend): a stereo track with the
+-- test signal generator and Tonmark, exported as 32-bit float WAV.
+-- Run by tests/vst3/ardour_render.sh, which sets these:
+local dir = os.getenv ("TONMARK_ARDOUR_DIR")
+local frames = tonumber (os.getenv ("TONMARK_ARDOUR_FRAMES"))
+local preset = os.getenv ("TONMARK_ARDOUR_PRESET")
+local dry = os.getenv ("TONMARK_ARDOUR_DRY") == "1"  -- the signal alone, no plug-in
+
+assert (AudioEngine:set_backend ("None (Dummy)", "", ""))
+local s = create_session (dir .. "/session", "render", 48000)
+assert (s, "no session")
+
+local tracks = s:new_audio_track (2, 2, nil, 1, "Tonmark", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
+local track = tracks:front ()
+local gen = ARDOUR.LuaAPI.new_luaproc (s, "Tonmark Test Signal")
+assert (not gen:isnil (), "no test signal generator")
+assert (track:add_processor_by_index (gen, 0, nil, true) == 0)
+
+-- Ardour knows the plug-ins its scanner put in the cache (the script runs
+-- ardour-vst3-scanner first).
+local found = nil
+if not dry then
+for p in ARDOUR.LuaAPI.list_plugins ():iter () do
+	if p.name == "Velkora Tonmark" and p.type == ARDOUR.PluginType.VST3 then found = p end
+end
+assert (found, "Ardour found no Tonmark VST 3")
+local fx = ARDOUR.LuaAPI.new_plugin (s, found.unique_id, ARDOUR.PluginType.VST3, "")
+assert (not fx:isnil (), "Tonmark did not load")
+assert (track:add_processor_by_index (fx, 1, nil, true) == 0)
+print ("tonmark:", found.unique_id)
+end
+
+local e = s:simple_export ()
+e:set_folder (dir)
+e:set_name ("ardour")
+e:set_range (0, frames)
+assert (e:set_preset (preset), "no export preset")
+assert (e:run_export (), "export failed")
+-- The frames the generator ran (silence) before the signal started: the
+-- plug-in, added after it, ran as many or a few engine cycles fewer.
+print ("silent frames:", math.floor (ARDOUR.LuaAPI.get_processor_param (gen, 0)))
+print ("cycle:", s:get_block_size ())
+print ("exported")
+close_session ()
