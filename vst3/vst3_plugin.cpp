@@ -697,6 +697,7 @@ tresult Component::process(ProcessData& data) {
 
   float* outs[2] = {nullptr, nullptr};
   const float* ins[2] = {nullptr, nullptr};
+  bool silentInput = false;  // no input bus: silence, a block of it at a time
   bool audio = frames > 0 && data.numOutputs >= 1 && data.outputs != nullptr &&
                data.outputs[0].numChannels >= 2 && data.outputs[0].channelBuffers32 != nullptr;
   if (audio) {
@@ -706,8 +707,9 @@ tresult Component::process(ProcessData& data) {
         data.inputs[0].channelBuffers32 != nullptr) {
       ins[0] = data.inputs[0].channelBuffers32[0];
       ins[1] = data.inputs[0].numChannels >= 2 ? data.inputs[0].channelBuffers32[1] : ins[0];
-    } else if (static_cast<size_t>(frames) <= silence_.size()) {
+    } else if (!silence_.empty()) {
       ins[0] = ins[1] = silence_.data();
+      silentInput = true;
     } else {
       audio = false;
     }
@@ -723,8 +725,10 @@ tresult Component::process(ProcessData& data) {
         apply(changes_[next].id, changes_[next].value);
         ++next;
       }
-      const int32 end = next < count ? std::min(frames, changes_[next].offset) : frames;
-      const float* segIn[2] = {ins[0] + at, ins[1] + at};
+      int32 end = next < count ? std::min(frames, changes_[next].offset) : frames;
+      if (silentInput) end = std::min(end, at + static_cast<int32>(silence_.size()));
+      const int32 from = silentInput ? 0 : at;
+      const float* segIn[2] = {ins[0] + from, ins[1] + from};
       float* segOut[2] = {outs[0] + at, outs[1] + at};
       core_->process(segIn, segOut, end - at);
       at = end;

@@ -358,4 +358,29 @@ TEST_F(Vst3Bundle, ABlockWithoutSamplesStillCarriesItsChanges) {
   EXPECT_DOUBLE_EQ(in->controller->getParamNormalized(1000), 3.0 / 15.0);
 }
 
+// A host may leave the input bus out (or switch it off): the effect then
+// plays silence, even for a block longer than the set-up's largest.
+TEST_F(Vst3Bundle, NoInputBusPlaysSilence) {
+  auto in = instance();
+  auto other = instance();
+  ASSERT_TRUE(in->ok() && other->ok());
+  ASSERT_TRUE(in->start(44100.0, 64));
+  ASSERT_TRUE(other->start(44100.0, 256));
+  std::vector<float> left(200, 1.0f), right(200, 1.0f);
+  float* outs[2] = {left.data(), right.data()};
+  AudioBusBuffers outBus{};
+  outBus.numChannels = 2;
+  outBus.channelBuffers32 = outs;
+  ProcessData data{};
+  data.symbolicSampleSize = kSample32;
+  data.numSamples = 200;
+  data.numOutputs = 1;
+  data.outputs = &outBus;
+  ASSERT_EQ(in->processor->process(data), kResultOk);
+  const reftest::Stereo silence{std::vector<float>(200, 0.0f), std::vector<float>(200, 0.0f)};
+  const reftest::Stereo expected = other->render(silence, 200, {});
+  EXPECT_EQ(left, expected.left);
+  EXPECT_EQ(right, expected.right);
+}
+
 }  // namespace
