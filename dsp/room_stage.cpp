@@ -186,10 +186,21 @@ void RoomStage::processPass(float* buffer, int32_t n) {
         __m128i j = _mm_cvttps_epi32(pos);
         __m128 f = _mm_sub_ps(pos, _mm_cvtepi32_ps(j));
         j = _mm_and_si128(j, mask);
-        _mm_store_si128(reinterpret_cast<__m128i*>(lower), j);
-        _mm_store_si128(reinterpret_cast<__m128i*>(upper), _mm_and_si128(_mm_add_epi32(j, one), mask));
-        __m128 lo = _mm_setr_ps(line[lower[0]], line[lower[1]], line[lower[2]], line[lower[3]]);
-        __m128 hi = _mm_setr_ps(line[upper[0]], line[upper[1]], line[upper[2]], line[upper[3]]);
+        // Four consecutive slots that stop short of the ring's end (so that
+        // no upper neighbour wraps) are two unaligned loads; otherwise one
+        // load per lane. The same slots are read either way.
+        const int32_t j0 = _mm_cvtsi128_si32(j);
+        __m128 lo, hi;
+        if (j0 + 4 <= kLineMask &&
+            _mm_movemask_epi8(_mm_cmpeq_epi32(j, _mm_add_epi32(_mm_set1_epi32(j0), lanes))) == 0xffff) {
+          lo = _mm_loadu_ps(line + j0);
+          hi = _mm_loadu_ps(line + j0 + 1);
+        } else {
+          _mm_store_si128(reinterpret_cast<__m128i*>(lower), j);
+          _mm_store_si128(reinterpret_cast<__m128i*>(upper), _mm_and_si128(_mm_add_epi32(j, one), mask));
+          lo = _mm_setr_ps(line[lower[0]], line[lower[1]], line[lower[2]], line[lower[3]]);
+          hi = _mm_setr_ps(line[upper[0]], line[upper[1]], line[upper[2]], line[upper[3]]);
+        }
         __m128 term = _mm_mul_ps(_mm_add_ps(lo, _mm_mul_ps(f, _mm_sub_ps(hi, lo))), _mm_set1_ps(gains[k]));
         acc = _mm_add_ps(acc, term);
       }
