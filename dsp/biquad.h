@@ -7,6 +7,11 @@
 // state in floats and form their sums in double precision. A record assigned
 // new coefficients keeps its delay state, so a redesign never clicks.
 
+#if defined(__SSE2__) || defined(__x86_64__) || defined(_M_X64)
+#include <emmintrin.h>
+#define TONMARK_BIQUAD_SSE2 1
+#endif
+
 namespace dsp {
 
 // pi as 4 * atan(1), computed once at load time; every design uses it.
@@ -86,6 +91,58 @@ struct BiquadDF2 {
     f(w2);
   }
 };
+
+#if defined(TONMARK_BIQUAD_SSE2)
+// Two direct-form-I sections (BiquadDF1) as the two lanes of double-precision vectors:
+// each lane does exactly BiquadDF1::run's arithmetic, with its own
+// coefficients; the state is held as the doubles of its floats.
+struct BiquadDF1Pair {
+  __m128d b0, b1, b2, a1, a2;
+  __m128d x1, x2, y1, y2;
+
+  BiquadDF1Pair(const BiquadDF1& f, const BiquadDF1& s)
+      : b0(_mm_setr_pd(f.c.b0, s.c.b0)),
+        b1(_mm_setr_pd(f.c.b1, s.c.b1)),
+        b2(_mm_setr_pd(f.c.b2, s.c.b2)),
+        a1(_mm_setr_pd(f.c.a1, s.c.a1)),
+        a2(_mm_setr_pd(f.c.a2, s.c.a2)),
+        x1(_mm_setr_pd(f.x1, s.x1)),
+        x2(_mm_setr_pd(f.x2, s.x2)),
+        y1(_mm_setr_pd(f.y1, s.y1)),
+        y2(_mm_setr_pd(f.y2, s.y2)) {}
+
+  // Lanes 0 and 1 of in through the two sections; their outputs in lanes 0
+  // and 1.
+  __m128 run(__m128 in) {
+    __m128d x = _mm_cvtps_pd(in);
+    __m128d feed = _mm_add_pd(_mm_add_pd(_mm_mul_pd(b0, x), _mm_mul_pd(b1, x1)), _mm_mul_pd(b2, x2));
+    __m128d back = _mm_add_pd(_mm_mul_pd(a1, y1), _mm_mul_pd(a2, y2));
+    __m128 y = _mm_cvtpd_ps(_mm_sub_pd(feed, back));
+    x2 = x1;
+    x1 = x;
+    y2 = y1;
+    y1 = _mm_cvtps_pd(y);
+    return y;
+  }
+
+  // The floats back (exact: every double here is a float's).
+  void store(BiquadDF1& f, BiquadDF1& s) const {
+    alignas(16) double v[2];
+    _mm_store_pd(v, x1);
+    f.x1 = static_cast<float>(v[0]);
+    s.x1 = static_cast<float>(v[1]);
+    _mm_store_pd(v, x2);
+    f.x2 = static_cast<float>(v[0]);
+    s.x2 = static_cast<float>(v[1]);
+    _mm_store_pd(v, y1);
+    f.y1 = static_cast<float>(v[0]);
+    s.y1 = static_cast<float>(v[1]);
+    _mm_store_pd(v, y2);
+    f.y2 = static_cast<float>(v[0]);
+    s.y2 = static_cast<float>(v[1]);
+  }
+};
+#endif
 
 // Frequencies in Hz, gains in dB. A frequency at or above 0.499 of the
 // sample rate is designed at 0.499 of the rate, so every section stays

@@ -235,6 +235,44 @@ void RoomStage::processPass(float* buffer, int32_t n) {
   BiquadDF1 hp2 = highPass2_;
   BiquadDF1 lp = lowPass_;
   float offset = denormalOffset_;
+#if defined(TONMARK_ROOM_SSE2)
+  // The two high-passes as the two lanes of one double-precision pair, the
+  // first at sample i and the second two samples behind, at i - 2 (so that
+  // the first's output is a step old when the second takes it), and the
+  // low-pass one more behind, at i - 3; each filter still sees its samples
+  // in order, with the offset of its sample (samples i and i - 2 share one).
+  if (n >= 3) {
+    float uA = hp1.run(dry_[0] + offset);  // in flight: sample i - 2 out of the first
+    float uB = hp1.run(dry_[1] - offset);  // sample i - 1 out of the first
+    BiquadDF1Pair pair(hp1, hp2);
+    __m128 y = pair.run(_mm_add_ps(_mm_setr_ps(dry_[2], uA, 0.0f, 0.0f), _mm_set1_ps(offset)));
+    float vPrev = _mm_cvtss_f32(_mm_shuffle_ps(y, y, 1));  // sample i - 3 out of the second
+    uA = uB;
+    uB = _mm_cvtss_f32(y);
+    offset = -offset;
+    for (int32_t i = 3; i < n; ++i) {
+      // offset is the offset of samples i and i - 2.
+      y = pair.run(_mm_add_ps(_mm_setr_ps(dry_[i], uA, 0.0f, 0.0f), _mm_set1_ps(offset)));
+      buffer[i - 3] = lp.run(vPrev);
+      vPrev = _mm_cvtss_f32(_mm_shuffle_ps(y, y, 1));
+      uA = uB;
+      uB = _mm_cvtss_f32(y);
+      offset = -offset;
+    }
+    pair.store(hp1, hp2);
+    // offset is the offset of sample n, and so of sample n - 2.
+    buffer[n - 3] = lp.run(vPrev);
+    buffer[n - 2] = lp.run(hp2.run(uA + offset));
+    buffer[n - 1] = lp.run(hp2.run(uB - offset));
+  } else {
+    for (int32_t i = 0; i < n; ++i) {
+      float u = hp1.run(dry_[i] + offset);
+      float v = hp2.run(u + offset);
+      buffer[i] = lp.run(v);
+      offset = -offset;
+    }
+  }
+#else
   // Staggered by a sample each: the first high-pass at sample i, the second
   // at i - 1, the low-pass at i - 2, so that their recursions overlap; each
   // filter still sees its samples in order, with the offset of its sample.
@@ -263,6 +301,7 @@ void RoomStage::processPass(float* buffer, int32_t n) {
     buffer[0] = lp.run(v);
     offset = -offset;
   }
+#endif
   highPass1_ = hp1;
   highPass2_ = hp2;
   lowPass_ = lp;

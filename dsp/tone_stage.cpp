@@ -73,7 +73,30 @@ void ToneStage::run(float* buffer, int32_t n, Front&& front) {
     BiquadDF1 bell = presenceFilter_;
     BiquadDF1 shelf = toneFilter_;
     float* x = buffer + i;
+#if defined(TONMARK_BIQUAD_SSE2)
+    if (m >= 3) {
+      // The bell and the shelf as the two lanes of one double-precision
+      // pair, the shelf two samples behind (so that the bell's output is a
+      // step old when the shelf takes it); each filter still sees its
+      // samples in order.
+      float bA = bell.run(front(x[0]));  // in flight: sample k - 2 out of the bell
+      float bB = bell.run(front(x[1]));  // sample k - 1 out of the bell
+      BiquadDF1Pair pair(bell, shelf);
+      for (int32_t k = 2; k < m; ++k) {
+        __m128 y = pair.run(_mm_setr_ps(front(x[k]), bA + 1e-20f, 0.0f, 0.0f));
+        x[k - 2] = _mm_cvtss_f32(_mm_shuffle_ps(y, y, 1));
+        bA = bB;
+        bB = _mm_cvtss_f32(y);
+      }
+      pair.store(bell, shelf);
+      x[m - 2] = shelf.run(bA + 1e-20f);
+      x[m - 1] = shelf.run(bB + 1e-20f);
+    } else {
+      for (int32_t k = 0; k < m; ++k) x[k] = shelf.run(bell.run(front(x[k])) + 1e-20f);
+    }
+#else
     for (int32_t k = 0; k < m; ++k) x[k] = shelf.run(bell.run(front(x[k])) + 1e-20f);
+#endif
     presenceFilter_ = bell;
     toneFilter_ = shelf;
     toneCountdown_ -= m;
