@@ -227,6 +227,18 @@ VstIntPtr VSTCALLBACK coreHostCallback(AEffect* effect, VstInt32 opcode, VstInt3
 
 }  // namespace
 
+bool Core::isState(const void* data, size_t size) {
+  if (data == nullptr) return false;
+  const size_t bank = static_cast<size_t>(AmpEffect::kBankChunkSize);
+  if (size == bank) return true;
+  if (size != bank + kStateTrailerSize) return false;
+  const auto* t = static_cast<const uint8_t*>(data) + bank;
+  if (std::memcmp(t, "TMpg", 4) != 0) return false;
+  const uint32_t program = static_cast<uint32_t>(t[4]) | static_cast<uint32_t>(t[5]) << 8 |
+                           static_cast<uint32_t>(t[6]) << 16 | static_cast<uint32_t>(t[7]) << 24;
+  return program < static_cast<uint32_t>(kNumPrograms);
+}
+
 std::unique_ptr<Core> Core::create(CoreListener* listener, EditorFactory editorFactory) {
   std::unique_ptr<AmpCore> core(new (std::nothrow) AmpCore(listener));
   if (core == nullptr || !core->init(editorFactory)) return nullptr;

@@ -1,0 +1,28 @@
+#pragma once
+// Tonmark as a CLAP plug-in: one instance of the format-neutral core
+// (plugin::Core) behind the CLAP plug-in record and its extensions. This
+// layer only translates; the effect's behaviour is the core's.
+//
+// Threads, as CLAP assigns them:
+//  - main thread: init, destroy, activate, deactivate, on_main_thread, every
+//    extension call except those below, the timer (the editor's idle);
+//  - audio thread: start_processing, stop_processing, reset, process, and
+//    params.flush while the plug-in is active (main thread otherwise).
+// The audio thread allocates nothing, takes no lock and makes no system
+// call. What the editor does (gestures, values) travels to the host's event
+// lists through a lock-free ring (edit_queue.h); a state loaded while the
+// plug-in is active is handed to the audio thread through a buffer of fixed
+// size and applied between two samples there.
+
+#include "clap/clap_abi.h"
+
+namespace tonmarkclap {
+
+constexpr const char* kPluginId = "com.velkora.tonmark";
+
+// The plug-in's descriptor, and a new instance for host (null when
+// memory runs out).
+const clapabi::PluginDescriptor& descriptor();
+const clapabi::Plugin* createPlugin(const clapabi::Host* host);
+
+}  // namespace tonmarkclap
