@@ -17,6 +17,7 @@ packages=(
   imagemagick
   lsp-plugins-vst
   ardour
+  qtractor
 )
 
 sudo_cmd=()

@@ -1,23 +1,29 @@
 #!/usr/bin/env bash
-# Builds the plug-in and installs its folder, Tonmark (the library,
-# default.fxb, the skins and their wizard presets), where Linux VST 2 hosts
-# look for plug-ins, and the VST 3 bundle where VST 3 hosts look:
-#   scripts/install.sh                   installs ~/.vst/Tonmark and ~/.vst3/Tonmark.vst3
+# Builds the plug-in and installs its folder, Tonmark (the VST 2 and CLAP
+# libraries, default.fxb, the skins and their wizard presets), where Linux
+# VST 2 hosts look for plug-ins, the VST 3 bundle where VST 3 hosts look,
+# and links the CLAP library from where CLAP hosts look (it finds its folder
+# through the link):
+#   scripts/install.sh                   installs ~/.vst/Tonmark and ~/.vst3/Tonmark.vst3, links ~/.clap/Tonmark.clap
 #   scripts/install.sh --dest DIR        installs DIR/Tonmark
 #   scripts/install.sh --vst3-dest DIR   installs DIR/Tonmark.vst3
+#   scripts/install.sh --clap-dest DIR   links DIR/Tonmark.clap
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
 dest="${HOME}/.vst"
 vst3_dest="${HOME}/.vst3"
+clap_dest="${HOME}/.clap"
 while [ $# -gt 0 ]; do
   case "$1" in
     --dest) dest="${2:?--dest needs a folder}"; shift 2 ;;
     --dest=*) dest="${1#--dest=}"; shift ;;
     --vst3-dest) vst3_dest="${2:?--vst3-dest needs a folder}"; shift 2 ;;
     --vst3-dest=*) vst3_dest="${1#--vst3-dest=}"; shift ;;
-    -h|--help) sed -n '2,8p' "$0"; exit 0 ;;
+    --clap-dest) clap_dest="${2:?--clap-dest needs a folder}"; shift 2 ;;
+    --clap-dest=*) clap_dest="${1#--clap-dest=}"; shift ;;
+    -h|--help) sed -n '2,10p' "$0"; exit 0 ;;
     *) echo "install.sh: unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -29,3 +35,8 @@ cmake --install build/release --component plugin --prefix "$dest"
 echo "Installed $dest/Tonmark"
 cmake --install build/release --component vst3 --prefix "$vst3_dest"
 echo "Installed $vst3_dest/Tonmark.vst3"
+if [ -f "$dest/Tonmark/Tonmark.clap" ]; then
+  mkdir -p "$clap_dest"
+  ln -sfn "$(cd "$dest/Tonmark" && pwd)/Tonmark.clap" "$clap_dest/Tonmark.clap"
+  echo "Linked $clap_dest/Tonmark.clap"
+fi

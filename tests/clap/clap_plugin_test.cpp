@@ -8,12 +8,14 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "plugin/parameters.h"
+#include "tests/support/scratch.h"
 #include "tests/clap/clap_host.h"
 #include "tests/support/reference_render.h"
 #include "tests/support/vst_host.h"
@@ -380,6 +382,34 @@ TEST_F(ClapPlugin, ResetIsTheVst2SuspendAndResume) {
   }
   EXPECT_EQ(l, vl);
   EXPECT_EQ(r, vr);
+}
+
+// Installed, ~/.clap/Tonmark.clap is a link to the library in the plug-in
+// folder: loaded through it, the plug-in finds its bank and its skin there.
+TEST(ClapInstall, LoadedThroughALinkItFindsItsFolder) {
+  namespace fs = std::filesystem;
+  const fs::path clapFolder = testscratch::path("clap_home");
+  fs::remove_all(clapFolder);
+  fs::create_directories(clapFolder);
+  fs::create_symlink(kClapFile, clapFolder / "Tonmark.clap");
+  setenv("TONMARK_MESSAGE_LOG", (clapFolder / "messages").c_str(), 1);
+  {
+    claphost::Library library;
+    ASSERT_TRUE(library.load((clapFolder / "Tonmark.clap").string())) << library.error();
+    claphost::Instance in(library, kId);
+    ASSERT_TRUE(in.ok());
+    std::vector<uint8_t> state;
+    ASSERT_TRUE(in.save(state));
+    // The factory bank's first program name, not an empty record.
+    EXPECT_STREQ(reinterpret_cast<const char*>(state.data()), "Clean");
+    ASSERT_NE(in.gui(), nullptr);
+    uint32_t w = 0, h = 0;
+    ASSERT_TRUE(in.gui()->getSize(in.plugin(), &w, &h));
+    EXPECT_GT(w, 100u);
+    EXPECT_GT(h, 100u);
+  }
+  EXPECT_FALSE(fs::exists(clapFolder / "messages"));
+  fs::remove_all(clapFolder);
 }
 
 }  // namespace
