@@ -381,6 +381,111 @@ struct HostLog {
   void (*log)(const Host* host, int32_t severity, const char* message);
 };
 
+// ---- Factory: preset discovery -------------------------------------
+
+constexpr const char* kPresetDiscoveryFactoryId = "clap.preset-discovery-factory/2";
+constexpr const char* kPresetDiscoveryFactoryIdCompat = "clap.preset-discovery-factory/draft-2";
+
+enum PresetLocationKind : uint32_t {
+  kPresetLocationFile = 0,
+  kPresetLocationPlugin = 1,  // inside the plug-in; the location is null
+};
+
+enum PresetFlags : uint32_t {
+  kPresetIsFactoryContent = 1u << 0,
+  kPresetIsUserContent = 1u << 1,
+  kPresetIsDemoContent = 1u << 2,
+  kPresetIsFavorite = 1u << 3,
+};
+
+using Timestamp = uint64_t;  // seconds since 1970; 0: unknown
+
+struct UniversalPluginId {
+  const char* abi;  // "clap"
+  const char* id;
+};
+
+struct PresetMetadataReceiver {
+  void* receiverData;
+  void (*onError)(const PresetMetadataReceiver* receiver, int32_t osError, const char* message);
+  bool (*beginPreset)(const PresetMetadataReceiver* receiver, const char* name, const char* loadKey);
+  void (*addPluginId)(const PresetMetadataReceiver* receiver, const UniversalPluginId* pluginId);
+  void (*setSoundpackId)(const PresetMetadataReceiver* receiver, const char* soundpackId);
+  void (*setFlags)(const PresetMetadataReceiver* receiver, uint32_t flags);
+  void (*addCreator)(const PresetMetadataReceiver* receiver, const char* creator);
+  void (*setDescription)(const PresetMetadataReceiver* receiver, const char* description);
+  void (*setTimestamps)(const PresetMetadataReceiver* receiver, Timestamp creation, Timestamp modification);
+  void (*addFeature)(const PresetMetadataReceiver* receiver, const char* feature);
+  void (*addExtraInfo)(const PresetMetadataReceiver* receiver, const char* key, const char* value);
+};
+
+struct PresetFiletype {
+  const char* name;
+  const char* description;
+  const char* fileExtension;
+};
+
+struct PresetLocation {
+  uint32_t flags;
+  const char* name;
+  uint32_t kind;
+  const char* location;
+};
+
+struct PresetSoundpack;  // never declared by us
+
+struct PresetProviderDescriptor {
+  Version clapVersion;
+  const char* id;
+  const char* name;
+  const char* vendor;
+};
+
+struct PresetProvider {
+  const PresetProviderDescriptor* desc;
+  void* providerData;
+  bool (*init)(const PresetProvider* provider);
+  void (*destroy)(const PresetProvider* provider);
+  bool (*getMetadata)(const PresetProvider* provider, uint32_t locationKind, const char* location,
+                      const PresetMetadataReceiver* receiver);
+  const void* (*getExtension)(const PresetProvider* provider, const char* extensionId);
+};
+
+struct PresetIndexer {
+  Version clapVersion;
+  const char* name;
+  const char* vendor;
+  const char* url;
+  const char* version;
+  void* indexerData;
+  bool (*declareFiletype)(const PresetIndexer* indexer, const PresetFiletype* filetype);
+  bool (*declareLocation)(const PresetIndexer* indexer, const PresetLocation* location);
+  bool (*declareSoundpack)(const PresetIndexer* indexer, const PresetSoundpack* soundpack);
+  const void* (*getExtension)(const PresetIndexer* indexer, const char* extensionId);
+};
+
+struct PresetDiscoveryFactory {
+  uint32_t (*count)(const PresetDiscoveryFactory* factory);
+  const PresetProviderDescriptor* (*getDescriptor)(const PresetDiscoveryFactory* factory, uint32_t index);
+  const PresetProvider* (*create)(const PresetDiscoveryFactory* factory, const PresetIndexer* indexer,
+                                  const char* providerId);
+};
+
+// ---- Extension: preset load -----------------------------------------
+
+constexpr const char* kExtPresetLoad = "clap.preset-load";
+constexpr const char* kExtPresetLoadCompat = "clap.preset-load.draft/2";
+
+struct PluginPresetLoad {
+  bool (*fromLocation)(const Plugin* plugin, uint32_t locationKind, const char* location, const char* loadKey);
+};
+
+struct HostPresetLoad {
+  void (*onError)(const Host* host, uint32_t locationKind, const char* location, const char* loadKey,
+                  int32_t osError, const char* message);
+  void (*loaded)(const Host* host, uint32_t locationKind, const char* location, const char* loadKey);
+};
+
 // ---- Layouts ----------------------------------------------------------
 
 constexpr size_t kPtr = sizeof(void*);
@@ -415,6 +520,13 @@ static_assert(offsetof(ParamInfo, minValue) == offsetof(ParamInfo, module) + kPa
 static_assert(sizeof(PluginParams) == 6 * kPtr && sizeof(PluginGui) == 15 * kPtr && sizeof(HostGui) == 5 * kPtr);
 static_assert(offsetof(Window, x11) == kPtr && sizeof(Window) == 2 * kPtr);
 static_assert(sizeof(GuiResizeHints) == 12);
+static_assert(sizeof(PresetMetadataReceiver) == 11 * kPtr && sizeof(UniversalPluginId) == 2 * kPtr);
+static_assert(offsetof(PresetLocation, name) == kPtr && offsetof(PresetLocation, location) == 3 * kPtr);
+static_assert(offsetof(PresetProviderDescriptor, id) == (kPtr == 8 ? 16 : 12));
+static_assert(sizeof(PresetProvider) == 6 * kPtr && sizeof(PresetDiscoveryFactory) == 3 * kPtr);
+static_assert(offsetof(PresetIndexer, indexerData) == offsetof(PresetIndexer, name) + 4 * kPtr);
+static_assert(sizeof(PresetIndexer) == offsetof(PresetIndexer, indexerData) + 5 * kPtr);
+static_assert(sizeof(PluginPresetLoad) == kPtr && sizeof(HostPresetLoad) == 2 * kPtr);
 #if defined(__x86_64__)
 static_assert(sizeof(EventParamValue) == 56 && offsetof(EventParamValue, value) == 48);
 static_assert(sizeof(AudioBuffer) == 32 && sizeof(Process) == 64);

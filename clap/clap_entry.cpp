@@ -1,5 +1,6 @@
 // The library's one export, clap_entry: the CLAP entry with the plug-in
-// factory that makes Tonmark's one plug-in.
+// factory that makes Tonmark's one plug-in, and the preset-discovery factory
+// that lists its factory programs.
 
 #include <cstring>
 
@@ -21,6 +22,16 @@ const PluginFactory kFactory = {
     },
 };
 
+const PresetDiscoveryFactory kPresetFactory = {
+    [](const PresetDiscoveryFactory*) -> uint32_t { return 1; },
+    [](const PresetDiscoveryFactory*, uint32_t index) -> const PresetProviderDescriptor* {
+      return index == 0 ? &tonmarkclap::presetProviderDescriptor() : nullptr;
+    },
+    [](const PresetDiscoveryFactory*, const PresetIndexer* indexer, const char* providerId) {
+      return tonmarkclap::createPresetProvider(indexer, providerId);
+    },
+};
+
 // The plug-in finds its folder (default bank, skins) from the library's own
 // address, so the path the host passes is not needed.
 bool entryInit(const char* pluginPath) {
@@ -31,7 +42,12 @@ bool entryInit(const char* pluginPath) {
 void entryDeinit() {}
 
 const void* entryFactory(const char* factoryId) {
-  if (factoryId != nullptr && std::strcmp(factoryId, kPluginFactoryId) == 0) return &kFactory;
+  if (factoryId == nullptr) return nullptr;
+  if (std::strcmp(factoryId, kPluginFactoryId) == 0) return &kFactory;
+  if (std::strcmp(factoryId, kPresetDiscoveryFactoryId) == 0 ||
+      std::strcmp(factoryId, kPresetDiscoveryFactoryIdCompat) == 0) {
+    return &kPresetFactory;
+  }
   return nullptr;
 }
 

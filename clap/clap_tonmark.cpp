@@ -358,8 +358,14 @@ class Instance final : public plugin::CoreListener {
       size += static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(n), data.size() - size));
     }
     if (!plugin::Core::isState(data.data(), size)) return false;
+    return takeState(data.data(), size);
+  }
+
+  // A checked state: loaded at once while inactive, else handed to the
+  // audio thread.
+  bool takeState(const uint8_t* data, size_t size) {
     if (!active_) {
-      if (!core_->loadState(data.data(), size)) return false;
+      if (!core_->loadState(data, size)) return false;
       rescanValues();
       return true;
     }
@@ -375,7 +381,7 @@ class Instance final : public plugin::CoreListener {
       }
       std::this_thread::yield();
     }
-    std::memcpy(pendingState_.data(), data.data(), size);
+    std::memcpy(pendingState_.data(), data, size);
     pendingSize_ = size;
     pendingFlag_.store(kStateReady, std::memory_order_release);
     if (hostParams_ != nullptr) hostParams_->requestFlush(host_);
@@ -397,6 +403,45 @@ class Instance final : public plugin::CoreListener {
     core_->loadState(pendingState_.data(), pendingSize_);
     stateApplied_.store(true, std::memory_order_relaxed);
     pendingFlag_.store(kStateIdle, std::memory_order_release);
+    return true;
+  }
+
+  // ---- Presets (main thread) ---------------------------------------
+
+  // A factory program from the preset browser: the program of the bank is
+  // chosen, as a VST 2 host's program menu does (the load key is its
+  // number, see the preset provider).
+  bool loadPreset(uint32_t kind, const char* location, const char* key) {
+    int32_t program = -1;
+    const bool ok = kind == kPresetLocationPlugin && programFromKey(key, program);
+    std::vector<uint8_t> state;
+    if (ok) {
+      state = core_->saveState();
+      const size_t at = state.size() - plugin::kStateTrailerSize + 4;
+      for (int i = 0; i < 4; ++i) state[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(program) >> (8 * i));
+    }
+    const auto* hostPresets = static_cast<const HostPresetLoad*>(hostExtension(kExtPresetLoad));
+    if (!ok || !takeState(state.data(), state.size())) {
+      if (hostPresets != nullptr && hostPresets->onError != nullptr) {
+        hostPresets->onError(host_, kind, location, key, 0, "Tonmark has no such preset");
+      }
+      return false;
+    }
+    markDirty();
+    if (hostPresets != nullptr && hostPresets->loaded != nullptr) hostPresets->loaded(host_, kind, location, key);
+    return true;
+  }
+
+  // "0" .. "15", nothing else.
+  static bool programFromKey(const char* key, int32_t& program) {
+    if (key == nullptr || key[0] == 0 || std::strlen(key) > 2) return false;
+    int32_t n = 0;
+    for (const char* c = key; *c != 0; ++c) {
+      if (*c < '0' || *c > '9') return false;
+      n = n * 10 + (*c - '0');
+    }
+    if ((key[0] == '0' && key[1] != 0) || n >= plugin::Core::kNumPrograms) return false;
+    program = n;
     return true;
   }
 
@@ -563,6 +608,12 @@ const PluginGui kGui = {
 
 const PluginTimerSupport kTimers = {[](const Plugin* p, Id id) { Instance::self(p)->onTimer(id); }};
 
+const PluginPresetLoad kPresetLoad = {
+    [](const Plugin* p, uint32_t kind, const char* location, const char* key) {
+      return Instance::self(p)->loadPreset(kind, location, key);
+    },
+};
+
 const void* Instance::extension(const char* id) const {
   if (id == nullptr) return nullptr;
   if (std::strcmp(id, kExtAudioPorts) == 0) return &kAudioPorts;
@@ -570,11 +621,81 @@ const void* Instance::extension(const char* id) const {
   if (std::strcmp(id, kExtState) == 0) return &kState;
   if (std::strcmp(id, kExtLatency) == 0) return &kLatency;
   if (std::strcmp(id, kExtTimerSupport) == 0) return &kTimers;
+  if (std::strcmp(id, kExtPresetLoad) == 0 || std::strcmp(id, kExtPresetLoadCompat) == 0) return &kPresetLoad;
   if (std::strcmp(id, kExtGui) == 0 && core_ != nullptr && core_->hasEditor()) return &kGui;
   return nullptr;
 }
 
+// ---- Preset discovery ------------------------------------------------
+
+const PresetProviderDescriptor kProviderDescriptor = {
+    kVersion,
+    "com.velkora.tonmark.programs",
+    "Velkora Tonmark programs",
+    plugin::kVendorName,
+};
+
+// The programs of the default bank beside the library, inside the plug-in
+// (location kind plugin), each with its number as load key.
+class Provider {
+ public:
+  explicit Provider(const PresetIndexer* indexer) : indexer_(indexer) {
+    provider_.desc = &kProviderDescriptor;
+    provider_.providerData = this;
+    provider_.init = [](const PresetProvider* p) { return self(p)->init(); };
+    provider_.destroy = [](const PresetProvider* p) { delete self(p); };
+    provider_.getMetadata = [](const PresetProvider* p, uint32_t kind, const char* location,
+                               const PresetMetadataReceiver* receiver) {
+      return self(p)->metadata(kind, location, receiver);
+    };
+    provider_.getExtension = [](const PresetProvider*, const char*) -> const void* { return nullptr; };
+  }
+  const PresetProvider* clap() const { return &provider_; }
+
+ private:
+  static Provider* self(const PresetProvider* p) { return static_cast<Provider*>(p->providerData); }
+
+  bool init() {
+    if (indexer_->declareLocation == nullptr) return false;
+    const PresetLocation location = {kPresetIsFactoryContent, "Tonmark programs", kPresetLocationPlugin, nullptr};
+    return indexer_->declareLocation(indexer_, &location);
+  }
+
+  bool metadata(uint32_t kind, const char* location, const PresetMetadataReceiver* receiver) {
+    if (receiver == nullptr || receiver->beginPreset == nullptr) return false;
+    if (kind != kPresetLocationPlugin || location != nullptr) {
+      if (receiver->onError != nullptr) receiver->onError(receiver, 0, "Tonmark has presets only inside the plug-in");
+      return false;
+    }
+    const std::unique_ptr<plugin::Core> core = plugin::Core::create(nullptr, nullptr);
+    if (core == nullptr) return false;
+    const UniversalPluginId id = {"clap", kPluginId};
+    for (int32_t p = 0; p < plugin::Core::kNumPrograms; ++p) {
+      const std::string name = core->programName(p);
+      const std::string key = std::to_string(p);
+      if (!receiver->beginPreset(receiver, name.c_str(), key.c_str())) break;
+      if (receiver->addPluginId != nullptr) receiver->addPluginId(receiver, &id);
+      if (receiver->setFlags != nullptr) receiver->setFlags(receiver, kPresetIsFactoryContent);
+      if (receiver->addCreator != nullptr) receiver->addCreator(receiver, plugin::kVendorName);
+    }
+    return true;
+  }
+
+  PresetProvider provider_{};
+  const PresetIndexer* indexer_;
+};
+
 }  // namespace
+
+const PresetProviderDescriptor& presetProviderDescriptor() { return kProviderDescriptor; }
+
+const PresetProvider* createPresetProvider(const PresetIndexer* indexer, const char* providerId) {
+  if (indexer == nullptr || providerId == nullptr || std::strcmp(providerId, kProviderDescriptor.id) != 0) {
+    return nullptr;
+  }
+  auto* provider = new (std::nothrow) Provider(indexer);
+  return provider != nullptr ? provider->clap() : nullptr;
+}
 
 const PluginDescriptor& descriptor() { return kDescriptor; }
 

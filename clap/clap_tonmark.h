@@ -25,4 +25,9 @@ constexpr const char* kPluginId = "com.velkora.tonmark";
 const clapabi::PluginDescriptor& descriptor();
 const clapabi::Plugin* createPlugin(const clapabi::Host* host);
 
+// The preset provider of the preset-discovery factory: the factory programs,
+// which the plug-in's preset-load extension chooses by number.
+const clapabi::PresetProviderDescriptor& presetProviderDescriptor();
+const clapabi::PresetProvider* createPresetProvider(const clapabi::PresetIndexer* indexer, const char* providerId);
+
 }  // namespace tonmarkclap

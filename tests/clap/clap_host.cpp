@@ -169,6 +169,16 @@ Instance::Instance(const Library& library, const char* pluginId) : mainThread_(s
         [](const Host* h) { return std::this_thread::get_id() == of(h)->audioThread_; },
     };
     static const HostLog log = {[](const Host*, int32_t, const char*) {}};
+    static const HostPresetLoad presets = {
+        [](const Host* h, uint32_t, const char*, const char*, int32_t, const char*) {
+          of(h)->mainThreadOnly("preset_load.on_error");
+          ++of(h)->presetErrors;
+        },
+        [](const Host* h, uint32_t, const char*, const char*) {
+          of(h)->mainThreadOnly("preset_load.loaded");
+          ++of(h)->presetsLoaded;
+        },
+    };
     (void)host;
     if (id == nullptr) return nullptr;
     if (std::strcmp(id, kExtParams) == 0) return &params;
@@ -177,6 +187,7 @@ Instance::Instance(const Library& library, const char* pluginId) : mainThread_(s
     if (std::strcmp(id, kExtTimerSupport) == 0) return &timers;
     if (std::strcmp(id, kExtThreadCheck) == 0) return &threads;
     if (std::strcmp(id, kExtLog) == 0) return &log;
+    if (std::strcmp(id, kExtPresetLoad) == 0) return &presets;
     return nullptr;
   };
   host_.requestRestart = [](const Host*) {};

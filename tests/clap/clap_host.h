@@ -101,6 +101,8 @@ class Instance {
   uint32_t lastRescanFlags = 0;
   int dirtyMarks = 0;
   int resizeRequests = 0;
+  int presetsLoaded = 0;
+  int presetErrors = 0;
   std::vector<std::string> threadFaults;  // main-thread calls from the audio thread
 
  private:

@@ -384,6 +384,127 @@ TEST_F(ClapPlugin, ResetIsTheVst2SuspendAndResume) {
   EXPECT_EQ(r, vr);
 }
 
+// The factory programs are CLAP presets: the preset-discovery factory lists
+// the bank's programs inside the plug-in, and preset-load chooses one as a
+// VST 2 host's program menu does.
+struct Indexed {
+  std::vector<PresetLocation> locations;
+  struct Preset {
+    std::string name;
+    std::string key;
+    std::vector<std::string> plugins;
+    uint32_t flags = 0;
+  };
+  std::vector<Preset> presets;
+  int errors = 0;
+};
+
+TEST_F(ClapPlugin, TheFactoryProgramsAreListedAsPresets) {
+  const auto* factory =
+      static_cast<const PresetDiscoveryFactory*>(library.entry()->getFactory(kPresetDiscoveryFactoryId));
+  ASSERT_NE(factory, nullptr);
+  EXPECT_EQ(library.entry()->getFactory(kPresetDiscoveryFactoryIdCompat), factory);
+  ASSERT_EQ(factory->count(factory), 1u);
+  const PresetProviderDescriptor* d = factory->getDescriptor(factory, 0);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(factory->getDescriptor(factory, 1), nullptr);
+
+  Indexed indexed;
+  PresetIndexer indexer{};
+  indexer.clapVersion = kVersion;
+  indexer.name = "tonmark-test-indexer";
+  indexer.indexerData = &indexed;
+  indexer.declareFiletype = [](const PresetIndexer*, const PresetFiletype*) { return true; };
+  indexer.declareLocation = [](const PresetIndexer* x, const PresetLocation* l) {
+    auto* self = static_cast<Indexed*>(x->indexerData);
+    self->locations.push_back(*l);
+    return true;
+  };
+  indexer.declareSoundpack = [](const PresetIndexer*, const PresetSoundpack*) { return true; };
+  indexer.getExtension = [](const PresetIndexer*, const char*) -> const void* { return nullptr; };
+  EXPECT_EQ(factory->create(factory, &indexer, "com.velkora.other"), nullptr);
+  const PresetProvider* provider = factory->create(factory, &indexer, d->id);
+  ASSERT_NE(provider, nullptr);
+  ASSERT_TRUE(provider->init(provider));
+  ASSERT_EQ(indexed.locations.size(), 1u);
+  EXPECT_EQ(indexed.locations[0].kind, kPresetLocationPlugin);
+  EXPECT_EQ(indexed.locations[0].location, nullptr);
+  EXPECT_TRUE(indexed.locations[0].flags & kPresetIsFactoryContent);
+
+  PresetMetadataReceiver receiver{};
+  receiver.receiverData = &indexed;
+  receiver.onError = [](const PresetMetadataReceiver* r, int32_t, const char*) {
+    ++static_cast<Indexed*>(r->receiverData)->errors;
+  };
+  receiver.beginPreset = [](const PresetMetadataReceiver* r, const char* name, const char* key) {
+    static_cast<Indexed*>(r->receiverData)->presets.push_back({name, key, {}, 0});
+    return true;
+  };
+  receiver.addPluginId = [](const PresetMetadataReceiver* r, const UniversalPluginId* id) {
+    static_cast<Indexed*>(r->receiverData)->presets.back().plugins.push_back(std::string(id->abi) + ":" + id->id);
+  };
+  receiver.setSoundpackId = [](const PresetMetadataReceiver*, const char*) {};
+  receiver.setFlags = [](const PresetMetadataReceiver* r, uint32_t flags) {
+    static_cast<Indexed*>(r->receiverData)->presets.back().flags = flags;
+  };
+  receiver.addCreator = [](const PresetMetadataReceiver*, const char*) {};
+  receiver.setDescription = [](const PresetMetadataReceiver*, const char*) {};
+  receiver.setTimestamps = [](const PresetMetadataReceiver*, Timestamp, Timestamp) {};
+  receiver.addFeature = [](const PresetMetadataReceiver*, const char*) {};
+  receiver.addExtraInfo = [](const PresetMetadataReceiver*, const char*, const char*) {};
+  ASSERT_TRUE(provider->getMetadata(provider, kPresetLocationPlugin, nullptr, &receiver));
+  EXPECT_FALSE(provider->getMetadata(provider, kPresetLocationFile, "/tmp", &receiver));
+  EXPECT_EQ(indexed.errors, 1);
+  provider->destroy(provider);
+
+  // The names are the VST 2 module's program names.
+  testhost::PluginLibrary vst;
+  ASSERT_TRUE(vst.load(testhost::pluginFileIn(TONMARK_PLUGIN_DIR))) << vst.error();
+  testhost::Effect effect(vst.callMain());
+  ASSERT_TRUE(effect);
+  ASSERT_EQ(indexed.presets.size(), 16u);
+  for (int p = 0; p < 16; ++p) {
+    const Indexed::Preset& preset = indexed.presets[p];
+    EXPECT_EQ(preset.name, effect.text(effGetProgramNameIndexed, p, 0)) << p;
+    EXPECT_EQ(preset.key, std::to_string(p));
+    EXPECT_EQ(preset.plugins, std::vector<std::string>{std::string("clap:") + kId});
+    EXPECT_TRUE(preset.flags & kPresetIsFactoryContent);
+  }
+}
+
+TEST_F(ClapPlugin, APresetLoadChoosesTheProgram) {
+  testhost::PluginLibrary vst;
+  ASSERT_TRUE(vst.load(testhost::pluginFileIn(TONMARK_PLUGIN_DIR))) << vst.error();
+  testhost::Effect effect(vst.callMain());
+  ASSERT_TRUE(effect);
+
+  auto in = create();
+  const auto* presets = in->extension<PluginPresetLoad>(kExtPresetLoad);
+  ASSERT_NE(presets, nullptr);
+  EXPECT_EQ(in->extension<PluginPresetLoad>(kExtPresetLoadCompat), presets);
+  ASSERT_TRUE(presets->fromLocation(in->plugin(), kPresetLocationPlugin, nullptr, "10"));
+  effect.setProgram(10);
+  for (uint32_t i = 0; i < kNumParams; ++i) EXPECT_EQ(in->value(i), effect.getParameter(i)) << i;
+  EXPECT_EQ(in->presetsLoaded, 1);
+  EXPECT_GE(in->rescans, 1);
+
+  for (const char* key : {"16", "-1", "", "010", "abc", "1x", static_cast<const char*>(nullptr)}) {
+    EXPECT_FALSE(presets->fromLocation(in->plugin(), kPresetLocationPlugin, nullptr, key)) << (key ? key : "null");
+  }
+  EXPECT_FALSE(presets->fromLocation(in->plugin(), kPresetLocationFile, "/tmp/x", "3"));
+  EXPECT_EQ(in->presetErrors, 8);
+  EXPECT_EQ(in->value(8), effect.getParameter(8));
+
+  // While playing, the next block takes it.
+  ASSERT_TRUE(in->activate(44100.0, 64));
+  ASSERT_TRUE(presets->fromLocation(in->plugin(), kPresetLocationPlugin, nullptr, "3"));
+  std::vector<float> l(64), r(64);
+  in->process({l.data(), r.data()}, {l.data(), r.data()}, 64, {});
+  effect.setProgram(3);
+  for (uint32_t i = 0; i < kNumParams; ++i) EXPECT_EQ(in->value(i), effect.getParameter(i)) << i;
+  EXPECT_TRUE(in->threadFaults.empty());
+}
+
 // Installed, ~/.clap/Tonmark.clap is a link to the library in the plug-in
 // folder: loaded through it, the plug-in finds its bank and its skin there.
 TEST(ClapInstall, LoadedThroughALinkItFindsItsFolder) {
