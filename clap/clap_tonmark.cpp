@@ -169,8 +169,8 @@ class Instance final : public plugin::CoreListener {
       const float* ins[2];
       float* outs[2];
       for (uint32_t c = 0; c < 2; ++c) {
-        ins[c] = channel(inPort, c, offset);
-        outs[c] = channel(outPort, c, offset);
+        ins[c] = channel(inPort, c, offset, true);
+        outs[c] = channel(outPort, c, offset, false);
         if (ins[c] == nullptr) ins[c] = room > 0 ? silence_.data() : nullptr;
         if (outs[c] == nullptr) outs[c] = room > 0 ? spare_.data() + c * room : nullptr;
       }
@@ -182,11 +182,14 @@ class Instance final : public plugin::CoreListener {
     }
   }
 
-  // Channel c of a port at offset; a mono port's one channel serves both
-  // inputs, and a missing channel is none.
-  static float* channel(const AudioBuffer* port, uint32_t c, uint32_t offset) {
+  // Channel c of a port at offset, or none; a mono input port's one
+  // channel feeds both inputs.
+  static float* channel(const AudioBuffer* port, uint32_t c, uint32_t offset, bool input) {
     if (port == nullptr || port->data32 == nullptr || port->channelCount == 0) return nullptr;
-    if (c >= port->channelCount) return nullptr;
+    if (c >= port->channelCount) {
+      if (!input || port->channelCount != 1) return nullptr;
+      c = 0;
+    }
     float* data = port->data32[c];
     return data != nullptr ? data + offset : nullptr;
   }

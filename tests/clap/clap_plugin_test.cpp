@@ -339,9 +339,18 @@ TEST_F(ClapPlugin, BadEventsAndValuesDoNoHarm) {
   // Blocks without ports, with a mono port, without events, of no frames.
   in->process({}, {}, 512, {{10, kEventParamValue, 5, 0.4}});
   EXPECT_FLOAT_EQ(static_cast<float>(in->value(5)), 0.4f);
-  std::vector<float> mono(512, 0.2f);
-  in->process({mono.data()}, {mono.data()}, 512, {});
-  for (float x : mono) ASSERT_TRUE(std::isfinite(x));
+  // A mono input feeds both inputs: the output is what the same signal on
+  // both channels gives.
+  {
+    std::vector<float> mono(512), both(512), stereoL(512), stereoR(512);
+    for (size_t i = 0; i < mono.size(); ++i) mono[i] = both[i] = 0.2f * std::sin(0.01f * static_cast<float>(i));
+    auto a = create();
+    auto b = create();
+    ASSERT_TRUE(a->activate(44100.0, 512) && b->activate(44100.0, 512));
+    a->process({mono.data()}, {mono.data()}, 512, {});
+    b->process({both.data(), both.data()}, {stereoL.data(), stereoR.data()}, 512, {});
+    EXPECT_EQ(mono, stereoL);
+  }
   in->process({l.data(), r.data()}, {l.data(), r.data()}, 0, {});
   EXPECT_EQ(in->plugin()->process(in->plugin(), nullptr), kProcessError);
 
