@@ -294,6 +294,7 @@ bool Instance::load(const std::vector<uint8_t>& bytes, size_t chunk, int64_t fai
                   if (src->failAfter >= 0 && src->at >= static_cast<size_t>(src->failAfter)) return -1;
                   uint64_t n = std::min<uint64_t>(size, src->bytes->size() - src->at);
                   if (src->chunk > 0) n = std::min<uint64_t>(n, src->chunk);
+                  if (n == 0) return 0;
                   std::memcpy(buffer, src->bytes->data() + src->at, n);
                   src->at += n;
                   return static_cast<int64_t>(n);
