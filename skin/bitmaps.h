@@ -2,6 +2,7 @@
 // Reading skin bitmaps into toolkit bitmaps.
 
 #include <cstdint>
+#include <string>
 
 #include "gui/cbitmap.h"
 
@@ -23,4 +24,5 @@ enum class BitmapRead {
 
 // Reads the open file into the bitmap, decoding only when the pixels its
 // header claims fit pixelBudget, which the decoded pixels are taken from.
-BitmapRead loadFromFile(CBitmap* bitmap, platform::InputFile& file, int64_t& pixelBudget);
+// why, when given, receives the reason when it is not decoded.
+BitmapRead loadFromFile(CBitmap* bitmap, platform::InputFile& file, int64_t& pixelBudget, std::string* why = nullptr);

@@ -1,5 +1,8 @@
 #include "skin/bmp_decoder.h"
 
+#include <cstring>
+#include <string>
+
 #include <utility>
 
 namespace {
@@ -107,11 +110,24 @@ int64_t bmpClaimedPixels(const uint8_t* data, std::size_t size) {
   return width * height;
 }
 
-bool decodeBmp(const uint8_t* data, std::size_t size, int32_t& widthOut, int32_t& heightOut,
-               std::vector<uint32_t>& pixelsOut) {
+namespace {
+
+struct BmpFault {
+  enum class Kind { None, NotBitmap, Truncated, TooLarge, Unsupported };
+  Kind kind = Kind::None;
+  int64_t width = 0, height = 0, needBytes = 0;
+  uint32_t bitCount = 0, compression = 0;
+  bool set(Kind k) {
+    kind = k;
+    return false;
+  }
+};
+
+bool decode(const uint8_t* data, std::size_t size, int32_t& widthOut, int32_t& heightOut,
+            std::vector<uint32_t>& pixelsOut, BmpFault& fault) {
   constexpr std::size_t kFileHeader = 14;
-  if (data == nullptr || size < kFileHeader + 12) return false;
-  if (data[0] != 'B' || data[1] != 'M') return false;
+  if (data == nullptr || size < kFileHeader + 12) return fault.set(BmpFault::Kind::NotBitmap);
+  if (data[0] != 'B' || data[1] != 'M') return fault.set(BmpFault::Kind::NotBitmap);
   const uint32_t dataOffset = read32(data + 10);
   const uint8_t* info = data + kFileHeader;
   const uint32_t headerSize = read32(info);
@@ -129,7 +145,7 @@ bool decodeBmp(const uint8_t* data, std::size_t size, int32_t& widthOut, int32_t
     bitCount = read16(info + 10);
     paletteEntrySize = 3;
   } else if (headerSize >= 40 && headerSize <= 124) {
-    if (size < kFileHeader + headerSize) return false;
+    if (size < kFileHeader + headerSize) return fault.set(BmpFault::Kind::Truncated);
     width = static_cast<int32_t>(read32(info + 4));
     height = static_cast<int32_t>(read32(info + 8));
     bitCount = read16(info + 14);
@@ -140,24 +156,28 @@ bool decodeBmp(const uint8_t* data, std::size_t size, int32_t& widthOut, int32_t
       height = -height;
     }
   } else {
-    return false;
+    return fault.set(BmpFault::Kind::Unsupported);
   }
-  if (width < 1 || height < 1 || width > kMaxBitmapSide || height > kMaxBitmapSide) return false;
-  if (width * height > kMaxBitmapPixels) return false;
+  fault.width = width;
+  fault.height = height;
+  fault.bitCount = bitCount;
+  fault.compression = compression;
+  if (width < 1 || height < 1 || width > kMaxBitmapSide || height > kMaxBitmapSide) return fault.set(BmpFault::Kind::TooLarge);
+  if (width * height > kMaxBitmapPixels) return fault.set(BmpFault::Kind::TooLarge);
 
   // Colour masks: the defaults of uncompressed 16 and 32 bit images, or
   // those stored behind a 40-byte header or inside a larger one.
   uint32_t masks[3] = {0, 0, 0};
   std::size_t afterHeader = kFileHeader + headerSize;
   if (compression == kBitFields || compression == kAlphaBitFields) {
-    if (bitCount != 16 && bitCount != 32) return false;
+    if (bitCount != 16 && bitCount != 32) return fault.set(BmpFault::Kind::Unsupported);
     const std::size_t maskBytes = compression == kAlphaBitFields ? 16 : 12;
     const uint8_t* m = info + 40;
     if (headerSize == 40) {
-      if (size < afterHeader + maskBytes) return false;
+      if (size < afterHeader + maskBytes) return fault.set(BmpFault::Kind::Truncated);
       afterHeader += maskBytes;
     } else if (headerSize < 52) {
-      return false;
+      return fault.set(BmpFault::Kind::Unsupported);
     }
     for (int i = 0; i < 3; ++i) masks[i] = read32(m + 4 * i);
   } else if (compression == kRgb) {
@@ -171,9 +191,9 @@ bool decodeBmp(const uint8_t* data, std::size_t size, int32_t& widthOut, int32_t
       masks[2] = 0x0000FF;
     }
   } else if (compression == kRle8 || compression == kRle4) {
-    if (bitCount != (compression == kRle8 ? 8u : 4u) || topDown) return false;
+    if (bitCount != (compression == kRle8 ? 8u : 4u) || topDown) return fault.set(BmpFault::Kind::Unsupported);
   } else {
-    return false;  // embedded JPEG or PNG data are not read
+    return fault.set(BmpFault::Kind::Unsupported);  // embedded JPEG or PNG data are not read
   }
 
   // The palette of indexed images: as many entries as the header says are
@@ -183,20 +203,20 @@ bool decodeBmp(const uint8_t* data, std::size_t size, int32_t& widthOut, int32_t
   if (bitCount == 1 || bitCount == 4 || bitCount == 8) {
     const uint32_t maxEntries = 1u << bitCount;
     const uint32_t entries = (colorsUsed == 0 || colorsUsed > maxEntries) ? maxEntries : colorsUsed;
-    if (afterHeader > size || (size - afterHeader) / paletteEntrySize < entries) return false;
+    if (afterHeader > size || (size - afterHeader) / paletteEntrySize < entries) return fault.set(BmpFault::Kind::Truncated);
     for (uint32_t i = 0; i < entries; ++i) {
       const uint8_t* e = data + afterHeader + i * paletteEntrySize;
       palette[i] = (static_cast<uint32_t>(e[2]) << 16) | (static_cast<uint32_t>(e[1]) << 8) | e[0];
     }
   } else if (bitCount != 16 && bitCount != 24 && bitCount != 32) {
-    return false;
+    return fault.set(BmpFault::Kind::Unsupported);
   }
 
-  if (dataOffset < kFileHeader + 12 || dataOffset > size) return false;
+  if (dataOffset < kFileHeader + 12 || dataOffset > size) return fault.set(BmpFault::Kind::Truncated);
   const int32_t w = static_cast<int32_t>(width);
   const int32_t h = static_cast<int32_t>(height);
   if (compression == kRle8 || compression == kRle4) {
-    if (width * height > static_cast<int64_t>(size - dataOffset) * kMaxRlePixelsPerByte) return false;
+    if (width * height > static_cast<int64_t>(size - dataOffset) * kMaxRlePixelsPerByte) return fault.set(BmpFault::Kind::TooLarge);
     std::vector<uint32_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
     decodeRle(data + dataOffset, size - dataOffset, bitCount, palette, w, h, pixels);
     widthOut = w;
@@ -205,7 +225,8 @@ bool decodeBmp(const uint8_t* data, std::size_t size, int32_t& widthOut, int32_t
     return true;
   }
   const int64_t stride = ((width * bitCount + 31) / 32) * 4;
-  if (static_cast<int64_t>(size - dataOffset) / stride < height) return false;
+  fault.needBytes = static_cast<int64_t>(dataOffset) + stride * height;
+  if (static_cast<int64_t>(size - dataOffset) / stride < height) return fault.set(BmpFault::Kind::Truncated);
 
   const Channel red(masks[0]);
   const Channel green(masks[1]);
@@ -245,4 +266,46 @@ bool decodeBmp(const uint8_t* data, std::size_t size, int32_t& widthOut, int32_t
   heightOut = h;
   pixelsOut = std::move(pixels);
   return true;
+}
+
+}  // namespace
+
+bool decodeBmp(const uint8_t* data, std::size_t size, int32_t& widthOut, int32_t& heightOut,
+               std::vector<uint32_t>& pixelsOut) {
+  BmpFault fault;
+  return decode(data, size, widthOut, heightOut, pixelsOut, fault);
+}
+
+std::string describeBmpFailure(const uint8_t* data, std::size_t size) {
+  BmpFault fault;
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint32_t> pixels;
+  if (decode(data, size, width, height, pixels, fault)) return std::string();
+  const auto startsWith = [&](const char* magic, std::size_t n) { return size >= n && std::memcmp(data, magic, n) == 0; };
+  switch (fault.kind) {
+    case BmpFault::Kind::NotBitmap:
+      if (startsWith("\x89PNG", 4)) return "is a PNG file under a bitmap's name: save it as a Windows bitmap (BMP)";
+      if (startsWith("\xFF\xD8\xFF", 3)) return "is a JPEG file under a bitmap's name: save it as a Windows bitmap (BMP)";
+      if (startsWith("GIF8", 4)) return "is a GIF file under a bitmap's name: save it as a Windows bitmap (BMP)";
+      if (size < 26) return "is too short to be a bitmap (" + std::to_string(size) + " bytes)";
+      return "is no Windows bitmap (it does not start with \"BM\")";
+    case BmpFault::Kind::Truncated:
+      if (fault.needBytes > 0) {
+        return "is cut short: its pixels need " + std::to_string(fault.needBytes) + " bytes, the file holds " +
+               std::to_string(size);
+      }
+      return "is cut short (" + std::to_string(size) + " bytes)";
+    case BmpFault::Kind::TooLarge:
+      return "claims " + std::to_string(fault.width) + " x " + std::to_string(fault.height) +
+             " pixels, beyond the limits (" + std::to_string(kMaxBitmapSide) + " a side, " +
+             std::to_string(kMaxBitmapPixels / (1 << 20)) + " M pixels, " + std::to_string(kMaxRlePixelsPerByte) +
+             " pixels per byte of compressed data)";
+    case BmpFault::Kind::Unsupported:
+      return "is a bitmap form the skin cannot decode (" + std::to_string(fault.bitCount) +
+             " bits per pixel, compression " + std::to_string(fault.compression) + ")";
+    case BmpFault::Kind::None:
+      break;
+  }
+  return "cannot be decoded";
 }

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // Images larger than this on a side, or with more pixels in all, are refused;
@@ -39,3 +40,8 @@ int64_t bmpClaimedPixels(const uint8_t* data, std::size_t size);
 // from the file) returns false and leaves the outputs unchanged.
 bool decodeBmp(const uint8_t* data, std::size_t size, int32_t& width, int32_t& height,
                std::vector<uint32_t>& pixels);
+
+// Why decodeBmp refuses the bytes, as the end of a sentence about the file
+// ("is a PNG file under a bitmap's name: ...", "is cut short: ..."); empty
+// when they decode.
+std::string describeBmpFailure(const uint8_t* data, std::size_t size);

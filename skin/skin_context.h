@@ -5,11 +5,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "gui/cbitmap.h"
 #include "platform/files.h"
 #include "skin/grow_array.h"
+#include "skin/load_report.h"
 #include "skin/skin_expression.h"
 #include "skin/tags.h"
 #include "skin/wizards.h"
@@ -66,12 +68,23 @@ class SkinContext {
   char skinFolder[kSkinPathSize] = {};  // ends in the path separator
   bool sizePass = false;
   SkinExpression constants;
+  // Whoever the load reports to (load_report.h); none in the plug-in.
+  SkinLoadReporter* reporter = nullptr;
+  // The object being read, for notes.
+  SkinSite site;
+  // Tells the reporter, if there is one; the site is the object being read.
+  void note(SkinNoteKind kind, const std::string& text, bool changesLook = true);
+  // While reporting: what CONSTANTS statements tell (the numbering as written
+  // among it), made at the first CONSTANTS object.
+  std::unique_ptr<ConstantsReport> constantsReport;
+
   // The wizard files parsed so far.
   WizardFileCache wizardFiles;
   // Pixels the load may still decode.
   int64_t pixelBudget = kMaxLoadPixels;
 
  private:
+  std::string why_;  // why the last bitmap was not read, while reporting
   std::string realSkinFolder_;
   bool realSkinFolderKnown_ = false;
 };
@@ -87,6 +100,5 @@ void applyDefault(const char* objectName, const TagList& tags, Control* control,
   applyDefault(objectName, tags, control, context.constants);
 }
 
-inline int createConstants(const TagList& tags, SkinContext& context) {
-  return createConstants(tags, context.constants);
-}
+// The CONSTANTS object of a load (reporting what fails when the load reports).
+int createConstants(const TagList& tags, SkinContext& context);

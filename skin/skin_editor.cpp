@@ -74,9 +74,12 @@ bool SkinEditor::loadSkin(void* systemWindow, bool sizePass) {
       SkinContext listing(nullptr, true, &skinNames);
     }
     SkinContext context(skinFolderOverride, systemWindow, sizePass);
+    context.reporter = loadReporter_;
     loaded = ::loadSkin(*this, context);
   } else {
-    loaded = ::loadSkin(*this, systemWindow, sizePass, sizePass ? nullptr : &skinNames);
+    SkinContext context(systemWindow, sizePass, sizePass ? nullptr : &skinNames);
+    context.reporter = loadReporter_;
+    loaded = ::loadSkin(*this, context);
   }
   // In the size pass nothing keeps the background bitmap once the load's
   // cache is released.

@@ -114,6 +114,10 @@ class SkinEditor : public AEffGUIEditor, public CControlListener, public SkinObj
   // plug-in folder. An empty folder restores the normal lookup.
   static void setSkinFolderOverride(const char* folder);
 
+  // Every later load of this editor reports to reporter (load_report.h);
+  // nullptr (the plug-in's way) reports nothing.
+  void setLoadReporter(SkinLoadReporter* reporter) { loadReporter_ = reporter; }
+
   // Applies the text attribute tags (skin/text_attributes.h) to a display
   // or menu, after it is constructed and before it is added to the frame.
   void applyTextAttributes(CParamDisplay* view, const char* typeName, const TagList& tags, SkinContext& context);
@@ -168,6 +172,7 @@ class SkinEditor : public AEffGUIEditor, public CControlListener, public SkinObj
   // Written by open on the editor's thread while other threads may read it.
   std::atomic<std::thread::id> editorThread_;
   ParameterHandover handover_;
+  SkinLoadReporter* loadReporter_ = nullptr;
   // Whether the size pass of the current load has met a background.
   bool sizedThisLoad_ = false;
   // Whether queueRefresh has written a tag since the last open.

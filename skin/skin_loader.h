@@ -25,14 +25,9 @@ bool loadSkin(SkinObjectFactory& factory, void* systemWindow, bool sizePass, Ski
 // The same for a context made by the caller (a tool loading any folder).
 bool loadSkin(SkinObjectFactory& factory, SkinContext& context);
 
-struct XmlNode;
-
-// Told of each object of a load just before the factory sees it (result
-// kSkinObjectPending) and again with the factory's answer (1, 0 or -1): its
-// number among the children of the GUI element (from 1, in document order,
-// the same in both passes), its element and the file; then once with number
-// 0 and node nullptr when the load ends. For tools that tell which object a
-// message came from. nullptr stops it.
-constexpr int kSkinObjectPending = 2;
-using SkinObjectObserver = void (*)(void* user, int number, const XmlNode* node, const char* xmlPath, int result);
-void setSkinObjectObserver(SkinObjectObserver observer, void* user);
+// With a reporter in the context (load_report.h) the load tells it each
+// object before and after the factory sees it, and notes on what it passes
+// over in silence: why skin.xml was not read or where it stops being well
+// formed, what its first element is instead of GUI, elements of no known
+// type, and controls whose id moved because a numbered constant before them
+// failed.

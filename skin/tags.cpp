@@ -1,7 +1,9 @@
 #include "skin/tags.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "platform/message_box.h"
 #include "skin/skin_names.h"
@@ -82,40 +84,116 @@ float defaultValueFromTags(const char* objectName, const TagList& tags, float cu
   return current;
 }
 
-int createConstants(const TagList& tags, SkinExpression& constants) {
+namespace {
+
+bool isNameLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+
+// The names in the expression of a statement (behind its "=") that are no
+// constant yet: "KNOB, PAD".
+std::string undefinedNames(const SkinExpression& constants, const std::string& statement) {
+  const std::size_t eq = statement.find('=');
+  const std::string expression = eq == std::string::npos ? std::string() : statement.substr(eq + 1);
+  std::string names;
+  std::vector<std::string> seen;
+  for (std::size_t i = 0; i < expression.size();) {
+    if (!isNameLetter(expression[i])) {
+      // A number's digits are no name.
+      while (i < expression.size() && !isNameLetter(expression[i])) ++i;
+      continue;
+    }
+    const std::size_t begin = i;
+    while (i < expression.size() && (isNameLetter(expression[i]) || (expression[i] >= '0' && expression[i] <= '9'))) ++i;
+    const std::string name = expression.substr(begin, i - begin);
+    double ignored = 0;
+    if (constants.lookupConstant(name.c_str(), ignored)) continue;
+    if (std::find(seen.begin(), seen.end(), name) != seen.end()) continue;
+    seen.push_back(name);
+    names += names.empty() ? "" : ", ";
+    names += name;
+  }
+  return names;
+}
+
+// One statement against a table: true when it defined its constant; last
+// is the value a numbered statement counts from. position receives where
+// evaluation stopped within source.
+bool runStatement(SkinExpression& constants, const char* begin, std::size_t length, double& last,
+                  std::string* numberedSource, int* position) {
+  if (length > static_cast<std::size_t>(kMaxConstantsStatement)) return false;
+  char statement[kMaxConstantsStatement + 1];
+  std::memcpy(statement, begin, length);
+  statement[length] = '\0';
+  // Room for the statement, " = " and any int.
+  char numbered[kMaxConstantsStatement + 16];
+  const char* source = statement;
+  if (std::memchr(statement, '=', length) == nullptr) {
+    const int32_t n = truncateToInt(last + 1);
+    std::snprintf(numbered, sizeof numbered, "%s = %d", statement, static_cast<int>(n));
+    source = numbered;
+  }
+  if (numberedSource != nullptr) *numberedSource = source;
+  int p = 0;
+  double value = 0;
+  if (!constants.evaluateStatement(source, p, value)) return false;
+  last = value;
+  if (position != nullptr) *position = p;
+  return true;
+}
+
+}  // namespace
+
+int createConstants(const TagList& tags, SkinExpression& constants) { return createConstants(tags, constants, nullptr); }
+
+int createConstants(const TagList& tags, SkinExpression& constants, ConstantsReport* report) {
   const char* text = findTag(tags, nullptr);
   if (text == nullptr) return 1;
   double last = 0;
+  double writtenLast = 0;
+  int line = tags.element != nullptr ? tags.element->textLine : 0;
   const char* p = text;
   auto separator = [](char c) { return c == ',' || c == '\r' || c == '\n'; };
   for (;;) {
-    while (*p != '\0' && (separator(*p) || *p == ' ' || *p == '\t')) ++p;
+    while (*p != '\0' && (separator(*p) || *p == ' ' || *p == '\t')) {
+      if (*p == '\n' && line > 0) ++line;
+      ++p;
+    }
     if (*p == '\0') break;
     const char* begin = p;
     while (*p != '\0' && !separator(*p)) ++p;
     const std::size_t length = static_cast<std::size_t>(p - begin);
+    std::string source;
+    int position = 0;
+    const bool ok = runStatement(constants, begin, length, last, report != nullptr ? &source : nullptr, &position);
+    if (!ok) platform::showMessage("---", "Expression parser error", platform::MessageIcon::None);
+    if (report == nullptr) continue;
 
-    bool ok = false;
-    if (length <= static_cast<std::size_t>(kMaxConstantsStatement)) {
-      char statement[kMaxConstantsStatement + 1];
-      std::memcpy(statement, begin, length);
-      statement[length] = '\0';
-      // Room for the statement, " = " and any int.
-      char numbered[kMaxConstantsStatement + 16];
-      const char* source = statement;
-      if (std::memchr(statement, '=', length) == nullptr) {
-        const int32_t n = truncateToInt(last + 1);
-        std::snprintf(numbered, sizeof numbered, "%s = %d", statement, static_cast<int>(n));
-        source = numbered;
+    const std::string statement(begin, length);
+    const bool numbered = statement.find('=') == std::string::npos;
+    if (!ok) {
+      std::string why;
+      if (length > static_cast<std::size_t>(kMaxConstantsStatement)) {
+        why = "is longer than " + std::to_string(kMaxConstantsStatement) + " characters";
+      } else if (numbered) {
+        why = "is no constant name (a statement without \"=\" names one constant, which takes the next number)";
+      } else {
+        why = "cannot be evaluated";
+        const std::string undefined = undefinedNames(constants, statement);
+        if (!undefined.empty()) why += ": " + undefined + " not defined before it";
       }
-      int position = 0;
-      double value = 0;
-      if (constants.evaluateStatement(source, position, value)) {
-        last = value;
-        ok = true;
+      report->statementFailed(line, statement, why);
+    } else {
+      // The evaluator stops at the first character that is no operator;
+      // what follows is dropped without a word.
+      const std::size_t rest = source.find_first_not_of(" \t", static_cast<std::size_t>(position));
+      if (rest != std::string::npos && rest < statement.size()) {
+        report->statementCutShort(line, statement, statement.substr(rest));
       }
     }
-    if (!ok) platform::showMessage("---", "Expression parser error", platform::MessageIcon::None);
+    // The numbering as written: a failing numbered statement still counts.
+    if (!runStatement(report->written, begin, length, writtenLast, nullptr, nullptr) && numbered) {
+      writtenLast = static_cast<double>(truncateToInt(writtenLast + 1));
+    }
+    if (!ok && numbered && report->firstShiftLine < 0) report->firstShiftLine = line;
   }
   return 1;
 }

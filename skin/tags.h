@@ -5,6 +5,7 @@
 // and unevaluable tags.
 
 #include <cstddef>
+#include <string>
 
 #include "skin/grow_array.h"
 #include "skin/skin_expression.h"
@@ -64,6 +65,24 @@ void applyDefault(const char* objectName, const TagList& tags, Control* control,
 // numbered one above the previous value. Failing statements show "Expression
 // parser error" (title "---") and define nothing. Always returns 1.
 int createConstants(const TagList& tags, SkinExpression& constants);
+
+// What createConstants tells a load that reports (skin/load_report.h).
+class ConstantsReport {
+ public:
+  virtual ~ConstantsReport() = default;
+  // A statement that defines nothing, on its line (0 when not known), and why.
+  virtual void statementFailed(int line, const std::string& statement, const std::string& why) = 0;
+  // A statement whose evaluation stopped before its end: rest is dropped.
+  virtual void statementCutShort(int line, const std::string& statement, const std::string& rest) = 0;
+  // The constants as the file numbers them: a numbered statement that
+  // fails still takes its number here, so that what moved can be found.
+  SkinExpression written;
+  int firstShiftLine = -1;  // the first failing numbered statement's line; -1 none
+};
+
+// createConstants, telling report about every statement that fails or is
+// cut short.
+int createConstants(const TagList& tags, SkinExpression& constants, ConstantsReport* report);
 
 // Longest CONSTANTS statement; longer ones fail with the parser message.
 constexpr int kMaxConstantsStatement = 259;

@@ -131,26 +131,42 @@ bool loadWizardFile(const char* source, int16_t wizard, SkinExpression& constant
     wizardError(kTooManyRecords);
     return false;
   }
+  const auto note = [&](const std::string& text) {
+    if (cache != nullptr && cache->note) cache->note(std::string("source '") + (source != nullptr ? source : "") + "' " + text);
+  };
   char path[kMaxWizardPath + 1];
-  if (!wizardSourcePath(source, path) || !platform::fileExists(path)) {
+  if (!wizardSourcePath(source, path)) {
     wizardError("Source file for wizard not found");
+    note("is no relative name inside the plug-in folder (or the path is too long)");
+    return false;
+  }
+  if (!platform::fileExists(path)) {
+    wizardError("Source file for wizard not found");
+    note(platform::folderExists(path) ? std::string("is a folder: ") + path
+                                      : std::string("is looked for from the plug-in folder: there is no file ") + path);
     return false;
   }
   // The file must lie in the plug-in folder its name is relative to, links
   // resolved.
   const std::string realFolder = platform::realFolderPath(platform::moduleFolder());
   platform::InputFile file;
-  if (realFolder.empty() || file.open(path, realFolder) != platform::ReadStatus::Ok) {
+  const platform::ReadStatus opened = realFolder.empty() ? platform::ReadStatus::Missing : file.open(path, realFolder);
+  if (opened != platform::ReadStatus::Ok) {
     wizardError("Error reading wizard file");
+    note(std::string(platform::readStatusText(opened)) + ": " + path);
     return false;
   }
   const XmlNode* root = nullptr;
   XmlNode* owned = nullptr;
   if (cache == nullptr || !cache->find(file.identity(), root)) {
     std::vector<char> bytes;
-    if (file.readAll(bytes, kMaxXmlFileBytes, platform::ReadMode::Text) == platform::ReadStatus::Ok) {
-      bytes.push_back('\0');
-      owned = parseXmlText(bytes.data());
+    const platform::ReadStatus read = file.readAll(bytes, kMaxXmlFileBytes, platform::ReadMode::Text);
+    XmlParseError error;
+    if (read == platform::ReadStatus::Ok) owned = parseXmlBytes(bytes.data(), bytes.size(), &error);
+    if (read != platform::ReadStatus::Ok) {
+      note(std::string(platform::readStatusText(read)) + ": " + path);
+    } else if (owned == nullptr) {
+      note("cannot be read: " + std::string(path) + ": line " + std::to_string(error.line) + ": " + describeXmlError(error));
     }
     root = owned;
     if (cache != nullptr) {

@@ -21,6 +21,8 @@
 // attribute and whose text is the expression.
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/files.h"
@@ -97,6 +99,9 @@ class WizardFileCache {
 
   // What is left of kMaxWizardRecordsPerLoad.
   int64_t recordsLeft = kMaxWizardRecordsPerLoad;
+  // Told why a source was not found or its file not read, for a load that
+  // reports (load_report.h); empty otherwise.
+  std::function<void(const std::string&)> note;
 
  private:
   struct File {

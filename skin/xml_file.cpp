@@ -5,7 +5,8 @@
 #include "platform/files.h"
 #include "skin/xml_reader.h"
 
-XmlNode* loadXmlFile(const char* path, const std::string& confiningRealFolder, platform::ReadStatus* status) {
+XmlNode* loadXmlFile(const char* path, const std::string& confiningRealFolder, platform::ReadStatus* status,
+                     XmlParseError* error) {
   if (status != nullptr) *status = platform::ReadStatus::Missing;
   if (path == nullptr) return nullptr;
   std::vector<char> bytes;
@@ -13,6 +14,5 @@ XmlNode* loadXmlFile(const char* path, const std::string& confiningRealFolder, p
       platform::readFile(path, bytes, kMaxXmlFileBytes, platform::ReadMode::Text, confiningRealFolder);
   if (status != nullptr) *status = read;
   if (read != platform::ReadStatus::Ok) return nullptr;
-  bytes.push_back('\0');
-  return parseXmlText(bytes.data());
+  return parseXmlBytes(bytes.data(), bytes.size(), error);
 }

@@ -26,7 +26,37 @@ struct XmlNode {
   XmlNode* firstChild;
   char* name;  // as written
   char* text;  // the last run of text before the closing tag or a child; may be nullptr
+  int line;      // the line its start tag begins on, from 1
+  int textLine;  // the line text begins on (0 without text)
 };
+
+// Why a text did not parse, and where.
+enum class XmlError {
+  NoError,
+  NoElement,        // nothing but blanks
+  ByteOrderMark,    // a UTF-8 byte order mark before the first element
+  Utf16,            // the text is UTF-16 (a byte order mark or zero bytes)
+  Declaration,      // <?xml ...?> or a comment before the first element
+  Comment,          // <!-- ... --> (or another <!...>) where an element was expected
+  TextBefore,       // other text before the first element
+  TooDeep,          // elements nested deeper than kMaxXmlDepth
+  BadAttribute,     // an attribute value without its double quotes
+  TagNotClosed,     // a start tag that never reaches its ">"
+  NotClosed,        // the text ends before the element's closing tag
+  WrongClosingTag,  // a closing tag that names another element
+  NotAnElement,     // "<" not followed by a letter or "/" inside an element
+};
+
+struct XmlParseError {
+  XmlError kind = XmlError::NoError;
+  int line = 0;         // where the fault is, from 1
+  std::string element;  // the element it concerns, when there is one
+  std::string found;    // a closing tag's name, for WrongClosingTag
+};
+
+// A sentence for a parse error, without the line: "the format takes no
+// declaration before the root element".
+std::string describeXmlError(const XmlParseError& error);
 
 // Elements nested deeper than this fail to parse, so that a hostile file
 // cannot exhaust the stack.
@@ -42,10 +72,16 @@ constexpr std::size_t kMaxXmlFileBytes = 4u * 1024u * 1024u;
 // whose real path lies inside it. status, when given, tells how reading the
 // file went (Ok for a file that was read, whether or not it parsed).
 XmlNode* loadXmlFile(const char* path, const std::string& confiningRealFolder = std::string(),
-                     platform::ReadStatus* status = nullptr);
+                     platform::ReadStatus* status = nullptr, XmlParseError* error = nullptr);
 
-// Parses the first element of a zero-terminated text. nullptr on failure.
-XmlNode* parseXmlText(const char* text);
+// Parses the bytes of a file (not zero-terminated; a zero byte ends the
+// text, as in the file reader) and says why it fails: also what the text
+// reader cannot see, a UTF-16 file.
+XmlNode* parseXmlBytes(const char* bytes, std::size_t size, XmlParseError* error);
+
+// Parses the first element of a zero-terminated text. nullptr on failure,
+// with the reason in error when given.
+XmlNode* parseXmlText(const char* text, XmlParseError* error = nullptr);
 
 // Parses one element that starts at or after position (after blanks) and
 // returns the position just behind it, or -1 on failure. On success *node

@@ -33,7 +33,7 @@ TEST_F(SkinTool, CheckListsViewsAsJson) {
   const Result r = runTool({"check", skin(), "--json"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out,
-            "{\"size\":[64,48],\"messages\":[],\"views\":["
+            "{\"size\":[64,48],\"messages\":[],\"notes\":[],\"views\":["
             "{\"class\":\"CKnob\",\"tag\":12,\"rect\":[1,2,21,22],\"value\":0},"
             "{\"class\":\"SpeakerView\",\"tag\":50,\"rect\":[30,0,60,30],\"value\":0}]}\n");
 }
@@ -46,8 +46,9 @@ TEST_F(SkinTool, CheckReportsMessagesInOrder) {
   const Result r = runTool({"check", skin(), "--json"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("\"messages\":["
-                       "{\"title\":\"Skin Error\",\"text\":\"Object knob comes before the background and was skipped\"},"
-                       "{\"title\":\"Skin Error\",\"text\":\"Missing tag id for object knob\"}]"),
+                       "{\"title\":\"Skin Error\",\"text\":\"Object knob comes before the background and was skipped\","
+                       "\"object\":1,\"line\":1,\"element\":\"<knob x=\\\"0\\\" y=\\\"0\\\" w=\\\"9\\\" h=\\\"9\\\" id=\\\"1\\\">\"},"
+                       "{\"title\":\"Skin Error\",\"text\":\"Missing tag id for object knob\",\"object\":3,\"line\":3,""\"element\":\"<knob x=\\\"0\\\" y=\\\"0\\\" w=\\\"9\\\" h=\\\"9\\\">\"}]"),
             std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("\"class\":\"CVerticalSwitch\",\"tag\":2"), std::string::npos);
@@ -78,10 +79,20 @@ TEST_F(SkinTool, UnloadableSkinsAndBadArguments) {
 }
 
 // What the load itself says little or nothing about, the tool locates: the
-// object a message came from, elements and bitmaps passed over in silence,
-// and where a file stops being well formed.
+// object and line a message came from, elements and bitmaps passed over in
+// silence, and the real cause where a file does not read. Notes that mean
+// the skin will not look as written make the status 1.
 TEST_F(SkinTool, CheckTellsWhereTheFaultIs) {
   skintest::writeText(skin() + "text.bmp", "not a bitmap");
+  skintest::writeText(skin() + "photo.bmp", std::string("\x89PNG\r\n\x1a\n", 8) + std::string(40, 'x'));
+  std::vector<char> small;
+  ASSERT_TRUE(platform::readWholeFile(skin() + "small.bmp", small, 1u << 20));
+  skintest::writeText(skin() + "cut.bmp", std::string(small.data(), small.size() / 2));
+  // A header that claims 20000 x 10 pixels.
+  std::string huge(small.data(), 54);
+  huge[18] = static_cast<char>(20000 & 0xFF);
+  huge[19] = static_cast<char>(20000 >> 8);
+  skintest::writeText(skin() + "huge.bmp", huge);
   const std::string xml = skin() + "skin.xml";
   struct Case {
     const char* name;
@@ -90,66 +101,121 @@ TEST_F(SkinTool, CheckTellsWhereTheFaultIs) {
     std::string expected;
   };
   const std::string background = "<GUI>\n<background filename=\"small.bmp\"/>\n";
+  const auto onoff = [&](const char* bitmap) {
+    return background + "<onoff x=\"0\" y=\"0\" id=\"1\" bitmap_handle=\"" + bitmap + "\"/>\n</GUI>";
+  };
+  std::string nested = "<GUI>\n";
+  for (int i = 0; i < 300; ++i) nested += "<a>";
+  for (int i = 0; i < 300; ++i) nested += "</a>";
+  nested += "\n</GUI>";
   const Case cases[] = {
       {"bad expression", background + "<knob x=\"0\" y=\"0\" w=\"9\" h=\"9\" id=\"1 +\"/>\n</GUI>", 1,
        "message [Skin Error] Error calculating value of tag id for object knob\n"
-       "  at object 2 of " + xml + ": <knob x=\"0\" y=\"0\" w=\"9\" h=\"9\" id=\"1 +\">\n"},
+       "  at object 2, line 3, of " + xml + ": <knob x=\"0\" y=\"0\" w=\"9\" h=\"9\" id=\"1 +\">\n"},
       {"numbered in the file", background + "<CONSTANTS>A = 1</CONSTANTS>\n<knob x=\"0\" y=\"0\" w=\"9\" h=\"9\"/>\n</GUI>",
-       1, "  at object 3 of "},
-      {"unknown element", background + "<knbo x=\"0\" y=\"0\" id=\"1\"/>\n</GUI>", 0,
-       "note: object 2 <knbo> is no object type of the skin and was skipped\n"},
-      {"missing bitmap", background + "<onoff x=\"0\" y=\"0\" id=\"1\" bitmap_handle=\"Gone.BMP\"/>\n</GUI>", 0,
-       "note: object 2 <onoff>: bitmap 'Gone.BMP' is missing: there is no file " + skin() + "Gone.BMP\n"},
-      {"not a bitmap", background + "<onoff x=\"0\" y=\"0\" id=\"1\" bitmap_handle=\"text.bmp\"/>\n</GUI>", 0,
-       "note: object 2 <onoff>: bitmap 'text.bmp' is not a bitmap the skin can decode: " + skin() + "text.bmp\n"},
-      {"bitmap outside", background + "<onoff x=\"0\" y=\"0\" id=\"1\" bitmap_handle=\"..\\x.bmp\"/>\n</GUI>", 0,
-       "bitmap '..\\x.bmp' lies outside the skin folder and is not read\n"},
+       1, "  at object 3, line 4, of "},
+      {"unknown element", background + "<knbo x=\"0\" y=\"0\" id=\"1\"/>\n</GUI>", 1,
+       "note: object 2 <knbo> (line 3) is no object type of the skin and was skipped\n"},
+      {"missing bitmap", onoff("Gone.BMP"), 1,
+       "note: object 2 <onoff> (line 3): bitmap 'Gone.BMP' is missing: there is no file " + skin() + "Gone.BMP\n"},
+      {"not a bitmap", onoff("text.bmp"), 1,
+       "note: object 2 <onoff> (line 3): bitmap 'text.bmp' is too short to be a bitmap (12 bytes): " + skin() + "text.bmp\n"},
+      {"a PNG under a bitmap's name", onoff("photo.bmp"), 1,
+       "bitmap 'photo.bmp' is a PNG file under a bitmap's name: save it as a Windows bitmap (BMP): "},
+      {"a cut-off bitmap", onoff("cut.bmp"), 1, "bitmap 'cut.bmp' is cut short: its pixels need "},
+      {"a size beyond the limits", onoff("huge.bmp"), 1,
+       "bitmap 'huge.bmp' claims 20000 x 48 pixels, beyond the limits (16384 a side, 64 M pixels"},
+      {"bitmap outside", onoff("..\\x.bmp"), 1, "bitmap '..\\x.bmp' lies outside the skin folder and is not read\n"},
       {"element left open", "<GUI>\n<background filename=\"small.bmp\">\n<knob x=\"0\"/>\n</GUI>\n", 2,
        "message [Missing file] " + xml + "\nmessage [Missing file] " + xml + "\nnote: " + xml +
-           ": line 2: this element is not well formed or not closed: <background filename=\"small.bmp\">\n"},
+           ": line 4: </GUI> does not close <background>, which is open here\n"},
       {"root never closed", "<GUI>\n<background filename=\"small.bmp\"/>\n", 2,
-       "note: " + xml + ": line 1: the first element is never closed\n"},
+       "note: " + xml + ": line 3: the file ends before <GUI> is closed (a truncated file, or a closing tag missing)\n"},
       {"quote missing", "<GUI>\n<background filename=\"small.bmp\"/>\n<knob x=\"0/>\n</GUI>\n", 2,
-       "line 3: this element is not well formed or not closed: <knob x=\"0/>"},
+       ": line 3: an attribute of <knob> has no value in double quotes\n"},
+      {"nested too deep", nested, 2, ": line 2: elements are nested deeper than 256 levels\n"},
+      {"an XML declaration", "<?xml version=\"1.0\"?>\n<GUI><background filename=\"small.bmp\"/></GUI>", 2,
+       "note: " + xml + ": line 1: the format takes no declaration or comment before the root element; remove this line\n"},
+      {"a leading comment", "\n<!-- my skin -->\n<GUI><background filename=\"small.bmp\"/></GUI>", 2,
+       "note: " + xml + ": line 2: the format takes no declaration or comment before the root element; remove this line\n"},
+      {"a comment inside", "<GUI>\n<background filename=\"small.bmp\"/>\n<!-- knobs -->\n</GUI>", 2,
+       "note: " + xml + ": line 3: the format takes no comments; remove this one\n"},
+      {"UTF-16", std::string("\xFF\xFE<\0G\0U\0I\0/\0>\0", 14), 2,
+       "note: " + xml + ": line 1: the file is saved as UTF-16; save it as UTF-8 or an 8-bit code page\n"},
       {"strip of another size", background + "<knob x=\"0\" y=\"0\" w=\"20\" h=\"30\" id=\"1\" stackbmp=\"yes\" bitmap_handle=\"strip.bmp\"/>\n</GUI>",
-       0, "note: the CAnimKnob with tag 1 (rect 0 0 20 30) has a 30 x 1600 strip: frames 20 wide and 30 high need a "
+       1, "note: the CAnimKnob with tag 1 (rect 0 0 20 30) has a 30 x 1600 strip: frames 20 wide and 30 high need a "
           "width of 20 and a height that is a multiple of 30 (it shows 53 frames)\n"},
       {"strip that fits", background + "<knob x=\"0\" y=\"0\" w=\"30\" h=\"40\" id=\"1\" stackbmp=\"yes\" bitmap_handle=\"strip.bmp\"/>\n</GUI>",
        0, "size 64 x 48\nCAnimKnob"},
       {"constants", "<GUI>\n<constants>\nA = 1; B = 2\nC = B + 1, D = 2 3\nE\n</constants>\n<background filename=\"small.bmp\"/>\n</GUI>",
        1,
-       "message [---] Expression parser error\n  at object 1 of " + xml + ": <constants>\n"
-       "note: object 1 <constants>: the statement \"A = 1; B = 2\" ends at \"; B = 2\", which is ignored\n"
-       "note: object 1 <constants>: the statement \"C = B + 1\" cannot be evaluated: B not defined before it\n"
-       "note: object 1 <constants>: the statement \"D = 2 3\" ends at \"3\", which is ignored\n"},
+       "message [---] Expression parser error\n  at object 1, line 2, of " + xml + ": <constants>\n"
+       "note: object 1 <constants> (line 3): the statement \"A = 1; B = 2\" ends at \"; B = 2\", which is ignored\n"
+       "note: object 1 <constants> (line 4): the statement \"C = B + 1\" cannot be evaluated: B not defined before it\n"
+       "note: object 1 <constants> (line 4): the statement \"D = 2 3\" ends at \"3\", which is ignored\n"},
+      {"a numbered constant that fails", background +
+           "<CONSTANTS>\nTHRESHOLD = 0\nRAT IO\nGAIN\n</CONSTANTS>\n<knob x=\"0\" y=\"0\" w=\"9\" h=\"9\" id=\"GAIN\"/>\n"
+           "<knob x=\"0\" y=\"0\" w=\"9\" h=\"9\" id=\"THRESHOLD\"/>\n</GUI>",
+       1,
+       "note: object 2 <CONSTANTS> (line 5): the statement \"RAT IO\" is no constant name (a statement without \"=\" "
+       "names one constant, which takes the next number)\n"
+       "note: object 3 <knob> (line 8): its id \"GAIN\" is 1, where the numbering as written gives 2: a numbered "
+       "CONSTANTS statement before it failed (line 5), so every numbered constant after that one is one lower: it "
+       "controls Comp.Ratio instead of Comp.Gain\n"
+       "CKnob"},
       {"byte order mark", "\xEF\xBB\xBF<GUI><background filename=\"small.bmp\"/></GUI>", 2,
-       "note: " + xml + " starts with a UTF-8 byte order mark, which the skin reader does not accept: save it without one\n"},
+       "note: " + xml + ": line 1: the file starts with a UTF-8 byte order mark, which the format does not take: save it without one\n"},
       {"text first", "\n\nskin\n<GUI><background filename=\"small.bmp\"/></GUI>", 2,
        "note: " + xml + ": line 3: text before the first element\n"},
       {"wrong root", "<GIU>\n<background filename=\"small.bmp\"/>\n</GIU>\n", 2,
-       "note: " + xml + ": the first element is <GIU>; a skin file holds one <GUI> element with the objects inside\n"},
+       "note: " + xml + ": line 1: the first element is <GIU>; a skin file holds one <GUI> element with the objects inside\n"},
+#ifndef _WIN32
+      {"a background in another case", "<GUI>\n<background filename=\"Small.bmp\"/>\n</GUI>", 1,
+       "note: object 1 <background> (line 2): bitmap 'Small.bmp' is missing: there is no file " + skin() +
+           "Small.bmp (there is 'small.bmp': names of files must match in case here)\n"},
+#endif
   };
   for (const Case& c : cases) {
     folder.writeSkin(c.file, "blues");
     const Result r = runTool({"check", skin()});
-    EXPECT_EQ(r.status, c.status) << c.name;
+    EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.out;
     EXPECT_NE(r.out.find(c.expected), std::string::npos) << c.name << "\n" << r.out;
   }
+  // Each note once, however many passes and objects met it.
+  folder.writeSkin(background + "<onoff x=\"0\" y=\"0\" id=\"1\" bitmap_handle=\"text.bmp\"/>"
+                                "<onoff x=\"0\" y=\"0\" id=\"2\" bitmap_handle=\"text.bmp\"/>\n</GUI>",
+                   "blues");
+  const Result once = runTool({"check", skin()});
+  EXPECT_EQ(once.out.find("note:"), once.out.rfind("note:")) << once.out;
 
-  // A sound skin has neither places nor notes; --json stays as it was.
+  // A sound skin has neither places nor notes.
   write(R"(<background filename="small.bmp"/><onoff x="0" y="0" id="1" bitmap_handle="onoff.bmp"/>)");
   const Result sound = runTool({"check", skin()});
   EXPECT_EQ(sound.status, 0);
   EXPECT_EQ(sound.out.find("note:"), std::string::npos) << sound.out;
+
+  // --json carries the notes and the places.
   write(R"(<background filename="small.bmp"/><knob x="0" y="0" w="9" h="9"/><onoff x="0" y="0" id="1" bitmap_handle="gone.bmp"/>)");
   const Result json = runTool({"check", skin(), "--json"});
-  EXPECT_EQ(json.out.find("note"), std::string::npos) << json.out;
-  EXPECT_EQ(json.out.find("at object"), std::string::npos) << json.out;
+  EXPECT_EQ(json.status, 1);
+  EXPECT_NE(json.out.find("\"notes\":[{\"kind\":\"bitmap\",\"text\":\"bitmap 'gone.bmp' is missing: there is no file "),
+            std::string::npos)
+      << json.out;
+  EXPECT_NE(json.out.find("\"object\":3,\"line\":1,\"element\":\"<onoff x=\\\"0\\\" y=\\\"0\\\" id=\\\"1\\\" "
+                          "bitmap_handle=\\\"gone.bmp\\\">\",\"changesLook\":true}"),
+            std::string::npos)
+      << json.out;
 
-  // render tells the place on standard error too.
+  // render tells the place on standard error too, each note once.
   const Result render = runTool({"render", skin(), "-o", folder.path() + "where.png"});
-  EXPECT_NE(render.err.find("Missing tag id for object knob\n  at object 2 of "), std::string::npos) << render.err;
-  EXPECT_NE(render.err.find("note: object 3 <onoff>: bitmap 'gone.bmp' is missing"), std::string::npos) << render.err;
+  EXPECT_NE(render.err.find("Missing tag id for object knob\n  at object 2, line 1, of "), std::string::npos) << render.err;
+  const std::string note = "note: object 3 <onoff> (line 1): bitmap 'gone.bmp' is missing";
+  EXPECT_NE(render.err.find(note), std::string::npos) << render.err;
+  EXPECT_EQ(render.err.find(note), render.err.rfind(note)) << render.err;
+  write(R"(<background filename="small.bmp"/><onoff x="0" y="0" id="1" bitmap_handle="gone.bmp"/>)");
+  const Result quiet = runTool({"render", skin(), "-o", folder.path() + "where.png"});
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_EQ(quiet.err.find("note:"), quiet.err.rfind("note:")) << quiet.err;
   std::remove((folder.path() + "where.png").c_str());
 }
 
@@ -159,7 +225,7 @@ TEST_F(SkinTool, CheckSaysWhereItLooked) {
   write(R"(<background filename="small.bmp"/>
            <wizard x="0" y="0" w="40" h="10" source="nowhere\presets.xml"/>)");
   const Result wizard = runTool({"check", skin()});
-  const std::string expected = std::string("note: object 2 <wizard>: source 'nowhere\\presets.xml' is looked for from ") +
+  const std::string expected = std::string("note: object 2 <wizard> (line 2): source 'nowhere\\presets.xml' is looked for from ") +
                                "the plug-in folder: there is no file " + folder.path() + "nowhere" +
                                platform::pathSeparator() + "presets.xml\n";
   EXPECT_NE(wizard.out.find(expected), std::string::npos) << wizard.out;
@@ -169,10 +235,10 @@ TEST_F(SkinTool, CheckSaysWhereItLooked) {
   write(R"(<background filename="small.bmp"/>
            <wizard x="0" y="0" w="40" h="10" source="broken.xml"/>)");
   const Result broken = runTool({"check", skin()});
-  EXPECT_NE(broken.out.find("message [Skin error] Error reading wizard file\n  at object 2 of "), std::string::npos)
+  EXPECT_NE(broken.out.find("message [Skin error] Error reading wizard file\n  at object 2, line 2, of "), std::string::npos)
       << broken.out;
-  EXPECT_NE(broken.out.find("note: " + folder.path() + "broken.xml: line 2: this element is not well formed or not "
-                            "closed: <PRESET name=\"a\">\n"),
+  EXPECT_NE(broken.out.find("note: object 2 <wizard> (line 2): source 'broken.xml' cannot be read: " + folder.path() +
+                            "broken.xml: line 3: </settings> does not close <PRESET>, which is open here\n"),
             std::string::npos)
       << broken.out;
 

@@ -42,18 +42,12 @@
 #include <string>
 #include <vector>
 
-class CView;
+#include "tools/skin/output.h"
 
 namespace skintool {
 
 // Runs the tool with its arguments (without the program name), printing to
 // out and err. Returns the exit status.
 int run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
-
-// The class name of a view as skin authors know it.
-std::string viewClassName(const CView* view);
-
-// The text as a JSON string, quotes included.
-std::string jsonString(const std::string& text);
 
 }  // namespace skintool

@@ -1,0 +1,46 @@
+#pragma once
+// The plug-in and its editor on one skin folder, headless, for the tool's
+// commands: the folder's parent is the plug-in folder (so wizard files and
+// the skin list resolve as in the plug-in), every message is collected and
+// every load reports to the session's diagnostics. Everything is undone at
+// destruction.
+
+#include <string>
+
+#include "tools/skin/diagnostics.h"
+
+class AmpEffect;
+class CFrame;
+class SkinEditor;
+
+namespace skintool {
+
+class Session {
+ public:
+  explicit Session(const std::string& folder);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  CFrame* frame() const;
+  // The effect's name for a parameter index, "#N (ignored)" beyond them.
+  std::string parameterName(int index) const;
+
+  Diagnostics diagnostics;
+  AmpEffect* effect = nullptr;
+  SkinEditor* editor = nullptr;
+  bool opened = false;  // the build pass made a frame
+
+ private:
+  // The folder given is no skin folder: a file, or a plug-in folder that
+  // holds skin folders.
+  void noteSkinFolders(const std::string& given);
+  // A knob's strip of frames that does not fit its rectangle: it draws cut
+  // off or out of step, and the load says nothing.
+  void noteFrameStrips();
+
+  std::string skinFolder_;
+  std::string pluginFolder_;
+};
+
+}  // namespace skintool
