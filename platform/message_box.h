@@ -22,4 +22,18 @@ void showMessage(const char* title, const char* text, MessageIcon icon = Message
 using MessageSink = void (*)(void* user, const char* title, const char* text);
 void setMessageSink(MessageSink sink, void* user);
 
+// While one lives on a thread, the messages that thread shows are held back
+// and a run of identical consecutive ones is shown as one message, its text
+// followed by a line that says how many there were ("(26 times in a
+// row)"): a skin load with one typo copied into many objects would
+// otherwise show as many modal boxes. A run ends at a different message and
+// when the folding ends; nested foldings fold as the outermost.
+class MessageFolding {
+ public:
+  MessageFolding();
+  ~MessageFolding();
+  MessageFolding(const MessageFolding&) = delete;
+  MessageFolding& operator=(const MessageFolding&) = delete;
+};
+
 }  // namespace platform

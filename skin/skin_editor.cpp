@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "gui/cframe.h"
 #include "gui/coptionmenu.h"
@@ -68,6 +69,10 @@ void SkinEditor::setSkinFolderOverride(const char* folder) {
 
 bool SkinEditor::loadSkin(void* systemWindow, bool sizePass) {
   sizedThisLoad_ = false;
+  // One box for a run of identical messages, unless a reporter (a tool)
+  // wants to see each.
+  std::optional<platform::MessageFolding> folding;
+  if (loadReporter_ == nullptr) folding.emplace();
   bool loaded = false;
   if (skinFolderOverride[0] != 0) {
     if (!sizePass) {

@@ -5,11 +5,20 @@
 
 namespace platform {
 
-void showMessage(const char* title, const char* text, MessageIcon icon, void* ownerWindow) {
+namespace {
+
+void deliver(const char* title, const char* text, int icon, void* ownerWindow) {
   if (detail::sinkMessage(title, text)) return;
   if (detail::logMessage(title, text)) return;
-  UINT flags = MB_OK | (icon == MessageIcon::Error ? MB_ICONERROR : 0);
+  UINT flags = MB_OK | (icon == static_cast<int>(MessageIcon::Error) ? MB_ICONERROR : 0);
   MessageBoxA(static_cast<HWND>(ownerWindow), text ? text : "", title ? title : "", flags);
+}
+
+}  // namespace
+
+void showMessage(const char* title, const char* text, MessageIcon icon, void* ownerWindow) {
+  if (detail::foldMessage(title, text, static_cast<int>(icon), ownerWindow, deliver)) return;
+  deliver(title, text, static_cast<int>(icon), ownerWindow);
 }
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/message_box.h"
 #include "tests/support/scratch.h"
@@ -54,6 +55,32 @@ TEST(MessageBox, SinkReceivesMessagesInsteadOfTheLog) {
   platform::setMessageSink(nullptr, nullptr);
   EXPECT_EQ(seen.title, "Skin Error");
   EXPECT_EQ(seen.text, "Missing tag x for object knob");
+}
+
+TEST(MessageBox, AFoldingShowsARunOfIdenticalMessagesAsOne) {
+  std::vector<std::string> seen;
+  platform::setMessageSink(
+      [](void* user, const char* title, const char* text) {
+        static_cast<std::vector<std::string>*>(user)->push_back(std::string(title) + "|" + text);
+      },
+      &seen);
+  {
+    platform::MessageFolding folding;
+    for (int i = 0; i < 26; ++i) platform::showMessage("Bitmap not found", "knob.bmp");
+    platform::showMessage("Skin Error", "Missing tag x for object knob");
+    {
+      platform::MessageFolding inner;  // folds as the outer one
+      platform::showMessage("Skin Error", "Missing tag x for object knob");
+    }
+    EXPECT_EQ(seen, std::vector<std::string>{"Bitmap not found|knob.bmp\n\n(26 times in a row)"});
+    platform::showMessage("Bitmap not found", "knob.bmp");
+  }
+  // Without a folding each message goes at once.
+  platform::showMessage("Bitmap not found", "knob.bmp");
+  platform::setMessageSink(nullptr, nullptr);
+  EXPECT_EQ(seen, (std::vector<std::string>{"Bitmap not found|knob.bmp\n\n(26 times in a row)",
+                                            "Skin Error|Missing tag x for object knob\n\n(2 times in a row)",
+                                            "Bitmap not found|knob.bmp", "Bitmap not found|knob.bmp"}));
 }
 
 }  // namespace

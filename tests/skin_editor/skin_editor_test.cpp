@@ -429,4 +429,24 @@ TEST(SkinEditorLifecycle, MissingSkinFileFailsTheOpen) {
   EXPECT_EQ(fx.messages.messages[0].title, "Missing file");
 }
 
+// Two typos copied into many objects used to give a modal box each; a load
+// folds a run of identical messages into one box that says how many. A
+// load that reports (the author's tool) still sees each.
+TEST(SkinEditorMessages, ALoadFoldsIdenticalConsecutiveMessages) {
+  EditorFixture fx;
+  std::string skin = kBackground;
+  for (int i = 0; i < 13; ++i) skin += "<knob x=\"0\" y=\"0\" w=\"9\" h=\"9\" id=\"GAIM\"/>\n";
+  fx.open(skin);
+  EXPECT_EQ(fx.messages.texts(), std::vector<std::string>{
+                                     "Error calculating value of tag id for object knob\n\n(13 times in a row)"});
+  struct Counter : SkinLoadReporter {
+    void note(const SkinNote&) override {}
+  } reporter;
+  fx.messages.messages.clear();
+  fx.editor->setLoadReporter(&reporter);
+  fx.editor->close();
+  fx.editor->open(nullptr);
+  EXPECT_EQ(fx.messages.messages.size(), 13u);
+}
+
 }  // namespace
