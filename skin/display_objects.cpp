@@ -1,5 +1,6 @@
 // The skin objects autodisp, display, anydisp, optionmenu and skinselector.
 
+#include <cstdio>
 #include <cstring>
 
 #include "gui/cframe.h"
@@ -131,6 +132,11 @@ int createHintDisplay(SkinEditor& editor, const char* typeName, TagList& tags, S
   display->setTag(SkinEditor::kHintDisplayTag);
   if (!editor.addObjectView(display, typeName)) return 0;
   editor.hintDisplay = display;
+  // What the line shows while no control is under the mouse (empty without
+  // the tag).
+  char idle[sizeof editor.hintIdleText];
+  if (getTag(typeName, "idle", tags, true, idle) != 1) idle[0] = '\0';
+  std::snprintf(editor.hintIdleText, sizeof editor.hintIdleText, "%s", idle);
   return 1;
 }
 

@@ -101,6 +101,8 @@ bool SkinEditor::open(void* systemWindow) {
   updateLinks.clear();
   indexControls.clear();
   wizardEntries.clear();
+  hintLabels.clear();
+  hintIdleText[0] = '\0';
   skinNames.clear();
   wizardCount = 0;
   aboutCount = 0;
@@ -234,7 +236,32 @@ void SkinEditor::fillMenu(COptionMenu* menu, int32_t tag) {
 }
 
 int SkinEditor::createObject(const char* typeName, TagList& tags, SkinContext& context) {
-  return createCatalogueObject(*this, typeName, tags, context);
+  const int result = createCatalogueObject(*this, typeName, tags, context);
+  if (result == 1 && !context.sizePass) rememberHintLabel(tags, context);
+  return result;
+}
+
+void SkinEditor::rememberHintLabel(const TagList& tags, SkinContext& context) {
+  const char* name = findTag(tags, "hint");
+  const char* unit = findTag(tags, "unit");
+  const char* id = findTag(tags, "id");
+  if ((name == nullptr && unit == nullptr) || id == nullptr) return;
+  // The object has read its id already (with any message): read it again
+  // without a word.
+  int position = 0;
+  double value = 0;
+  if (!context.constants.evaluateExpression(id, position, value, 0)) return;
+  const int32_t parameter = SkinExpression::toInt32(value);
+  if (!isParameterIndex(parameter)) return;
+  for (const HintLabel& h : hintLabels) {
+    if (h.parameter == parameter) return;
+  }
+  HintLabel label{};
+  label.parameter = parameter;
+  std::snprintf(label.name, sizeof label.name, "%s", name != nullptr ? name : "");
+  std::snprintf(label.unit, sizeof label.unit, "%s", unit != nullptr ? unit : "");
+  label.hasUnit = unit != nullptr;
+  hintLabels.append(label);
 }
 
 void SkinEditor::queueRefresh(int32_t tag) {
@@ -281,7 +308,7 @@ void SkinEditor::updateHintLine() {
   }
   const int32_t tag = isControl(view) ? static_cast<CControl*>(view)->getTag() : -1;
   if (!isParameterIndex(tag)) {
-    hintDisplay->setText("");
+    hintDisplay->setText(hintIdleText);
     return;
   }
   char display[kParameterTextSize];
@@ -290,8 +317,17 @@ void SkinEditor::updateHintLine() {
   parameterText(display, [&](char* text) { effect->getParameterDisplay(tag, text); });
   parameterText(name, [&](char* text) { effect->getParameterName(tag, text); });
   parameterText(label, [&](char* text) { effect->getParameterLabel(tag, text); });
+  // The skin's words where its control gives them.
+  const char* shownName = name;
+  const char* shownUnit = label;
+  for (const HintLabel& h : hintLabels) {
+    if (h.parameter != tag) continue;
+    if (h.name[0] != '\0') shownName = h.name;
+    if (h.hasUnit) shownUnit = h.unit;
+    break;
+  }
   char hint[256];
-  std::snprintf(hint, sizeof(hint), "%s:%s%s", name, display, label);
+  std::snprintf(hint, sizeof(hint), "%s:%s%s", shownName, display, shownUnit);
   hintDisplay->setText(hint);
   postUpdate();
 }

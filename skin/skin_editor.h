@@ -66,6 +66,15 @@ struct AutoDisplayRef {
   int32_t parameter;
 };
 
+// How the hint line names a parameter: the skin's own words for it, from
+// the hint and unit tags of its control.
+struct HintLabel {
+  int32_t parameter;
+  char name[64];  // empty: the effect's name
+  char unit[32];  // empty: the effect's label
+  bool hasUnit;
+};
+
 class SkinEditor : public AEffGUIEditor, public CControlListener, public SkinObjectFactory {
  public:
   static constexpr int32_t kPlaceholderMenuTag = 444;
@@ -161,12 +170,17 @@ class SkinEditor : public AEffGUIEditor, public CControlListener, public SkinObj
   CView* aboutViews[kMaxAboutViews] = {};
   SkinNameList skinNames;
   TextDisplay* hintDisplay = nullptr;  // the hint line (anydisp), or none
+  char hintIdleText[128] = {};         // what it shows over no control (its idle tag)
+  // The hint and unit tags of the controls of the build, first per parameter.
+  GrowArray<HintLabel> hintLabels;
 
  private:
   // setParameter on the editor's thread.
   void applyParameter(int32_t index, float value);
   void serveRefreshRing();
   void updateHintLine();
+  // Keeps the hint and unit tags of a control just made (hintLabels).
+  void rememberHintLabel(const TagList& tags, SkinContext& context);
   bool onEditorThread() const { return std::this_thread::get_id() == editorThread_.load(std::memory_order_relaxed); }
 
   // Written by open on the editor's thread while other threads may read it.

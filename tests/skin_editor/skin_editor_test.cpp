@@ -334,6 +334,32 @@ TEST_F(HintLine, RedrawsOnlyWhenTheTextChanges) {
   EXPECT_FALSE(hint->isDirty());
 }
 
+// The skin's words for a parameter: its control's hint tag instead of the
+// host name, its unit tag after the value instead of the host label; the
+// line's idle tag while no control is under the mouse.
+TEST(SkinEditorHint, TheSkinNamesItsParametersAndUnits) {
+  EditorFixture fx;
+  fx.open(std::string(kBackground) +
+          R"(<knob x="20" y="20" w="40" h="40" id="4" hint="Release" unit=" ms"/>
+             <knob x="80" y="20" w="40" h="40" id="5" hint="Presence"/>
+             <knob x="140" y="20" w="40" h="40" id="6" unit=" dB"/>
+             <knob x="200" y="20" w="40" h="40" id="4" hint="Second"/>
+             <anydisp x="0" y="80" w="200" h="20" idle="Point at a control"/>)");
+  fx.effect->values[4] = 0.5f;
+  fx.effect->values[5] = 0.25f;
+  fx.effect->values[6] = 1.0f;
+  const auto hintAt = [&](CPoint where) {
+    fx.backend().mouseMove(where);
+    fx.editor->idle();
+    return std::string(fx.editor->hintDisplay->getText());
+  };
+  EXPECT_EQ(hintAt({30, 30}), "Release:0.50 ms");
+  EXPECT_EQ(hintAt({90, 30}), "Presence:0.25u");   // the host's label stays without a unit tag
+  EXPECT_EQ(hintAt({150, 30}), "P6:1.00 dB");      // and the host's name without a hint tag
+  EXPECT_EQ(hintAt({210, 30}), "Release:0.50 ms");  // the first control of a parameter names it
+  EXPECT_EQ(hintAt({5, 5}), "Point at a control");
+}
+
 TEST(SkinEditorRefresh, QueuedTagIsRedrawnAtIdleOnceAndRepeatsAreDropped) {
   EditorFixture fx;
   fx.open(std::string(kBackground) +
