@@ -237,7 +237,8 @@ TEST_F(EditorInWindow, TheHintLineFollowsTheMouse) {
     int32_t tag;
     const char* prefix;
   };
-  for (const Step& s : {Step{0, "Comp.Thresold:"}, Step{5, "Presence:"}, Step{10, "Color:"}}) {
+  // The default skin names its parameters in the hint line itself.
+  for (const Step& s : {Step{0, "Threshold:"}, Step{5, "Presence:"}, Step{10, "Color:"}}) {
     CKnob* knob = find<CKnob>(in, s.tag);
     ASSERT_NE(knob, nullptr) << s.tag;
     CPoint c = centre(knob);
@@ -259,7 +260,7 @@ TEST_F(EditorInWindow, TheHintLineFollowsTheMouse) {
   connection.moveTo(to.x, from.y);
   EXPECT_TRUE(xtest::until([&] { idle(in); }, [&] { return in.editor->getFrame()->getMousePosition().x == to.x; }));
   for (int i = 0; i < 3; ++i) idle(in);
-  EXPECT_EQ(hint().rfind("Comp.Thresold:", 0), 0u) << hint();
+  EXPECT_EQ(hint().rfind("Threshold:", 0), 0u) << hint();
   connection.release();
   EXPECT_TRUE(xtest::until([&] { idle(in); }, [&] { return hint().rfind("Presence:", 0) == 0; })) << hint();
 }

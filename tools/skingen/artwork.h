@@ -26,6 +26,11 @@ Vec knobDirection(float position);
 // Panel short names of the eleven parameters.
 const char* panelLabel(int parameter);
 
+// The unit a parameter's display shows its value in ("dB", ":1", "ms",
+// "in", "%"), or "" for none; the panel prints it beside the display, which
+// shows the number only.
+const char* panelUnit(int parameter);
+
 // A skin's artwork: reads the skin folder's skin.xml and writes its bitmaps
 // into the same folder. False, after a message on standard error, when
 // something cannot be read or written.

@@ -43,6 +43,11 @@ const char* panelLabel(int parameter) {
   return parameter >= 0 && parameter < 11 ? labels[parameter] : "";
 }
 
+const char* panelUnit(int parameter) {
+  static const char* const units[] = {"dB", ":1", "dB", "ms", "ms", "", "", "", "", "in", "%"};
+  return parameter >= 0 && parameter < 11 ? units[parameter] : "";
+}
+
 void drawBrushedMetal(Image& image, int x, int y, int w, int h, Rgb base, std::uint32_t seed,
                       float strength) {
   for (int py = y; py < y + h; ++py) {

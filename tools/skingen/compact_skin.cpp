@@ -16,6 +16,7 @@ const Rgb kFace = hex(0xc9cdd2);
 const Rgb kInk = hex(0x1d1f22);
 const Rgb kAccent = hex(0xc23a2b);
 const Rgb kLcd = hex(0x0c1a10);
+const Rgb kDigits = hex(0x8cff9e);  // the displays' colour
 const Rgb kView = rgb(23, 31, 40);  // the background the speaker and curve views fill
 
 void drawFaderSlot(Image& image, float cx, float top, float bottom, float handleH) {
@@ -129,8 +130,9 @@ bool generateCompactSkin(const std::string& folder, const Fonts& fonts) {
       const float ax = r.right - 9, ay = r.cy() + 1;
       panel.fill(ax - 5, ay - 5, ax + 5, ay + 5,
                  [&](Vec p) {
+                   // Pointing down: the menu opens below the button.
                    const float dx = std::fabs(p.x - ax), dy = p.y - ay;
-                   return std::max(dy - 2.0f, (dx * 0.8f + (-dy) * 0.6f) - 1.6f);
+                   return std::max(-dy - 2.0f, (dx * 0.8f + dy * 0.6f) - 1.6f);
                  },
                  [](Vec) { return kInk; });
       if (type == std::string("skinselector") && menu->has("style") &&
@@ -181,10 +183,18 @@ bool generateCompactSkin(const std::string& folder, const Fonts& fonts) {
       drawRecess(panel, r.left - 2, r.top - 2, r.right + 2, r.bottom + 2, 3, kView, 1.0f);
     }
   }
+  // A parameter display shows the number; its window goes on by UNIT_W,
+  // where the panel prints the unit.
+  const float unitW = static_cast<float>(layout.constant("UNIT_W"));
   for (const char* type : {"autodisp", "anydisp"}) {
     for (const LayoutObject* display : layout.objectsOfType(type)) {
       const Box r = objectBox(layout, *display);
-      drawRecess(panel, r.left, r.top, r.right, r.bottom, 2, kLcd, 0.8f);
+      const bool parameter = type == std::string("autodisp");
+      drawRecess(panel, r.left, r.top, r.right + (parameter ? unitW : 0), r.bottom, 2, kLcd, 0.8f);
+      if (!parameter) continue;
+      const char* unit = panelUnit(static_cast<int>(layout.number(*display, "link")));
+      fonts.condensed.draw(panel, unit, r.right + unitW * 0.5f - 1, r.cy() + fonts.condensed.capHeight(8) * 0.5f, 8,
+                           kDigits, Align::Centre, 0.2f, 0.7f);
     }
   }
   if (!writeArtwork(panel, folder + "/faceplate.bmp")) return false;

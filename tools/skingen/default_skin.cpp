@@ -16,6 +16,7 @@ const Rgb kPlate = hex(0x383b40);
 const Rgb kCream = hex(0xeadfc6);
 const Rgb kGold = hex(0xc4a468);
 const Rgb kLcd = hex(0x170f07);
+const Rgb kAmber = hex(0xffb84d);  // the displays' colour
 const Rgb kButton = hex(0x232427);
 
 void drawTolex(Image& image) {
@@ -197,12 +198,12 @@ Image drawSwitchState(const Image& under, bool on) {
 
 void drawMenuButton(Image& image, const Fonts& fonts, const Box& r, const char* caption) {
   drawRecess(image, r.left, r.top, r.right, r.bottom, 4, kButton, 1.0f);
-  // Drop-down arrow.
-  const float ax = r.right - 12, ay = r.cy() + 1;
+  // Drop-down arrow, pointing down: the menu opens below the button.
+  const float ax = r.right - 12, ay = r.cy();
   image.fill(ax - 6, ay - 5, ax + 6, ay + 5,
              [&](Vec p) {
                const float dx = std::fabs(p.x - ax), dy = p.y - ay;
-               return std::max(dy - 2.5f, (dx * 0.8f + (-dy) * 0.6f) - 2.0f);
+               return std::max(-dy - 2.5f, (dx * 0.8f + dy * 0.6f) - 2.0f);
              },
              [](Vec) { return kGold; });
   fonts.bold.draw(image, caption, r.left - 10, r.cy() + fonts.bold.capHeight(11) * 0.5f, 11, kCream,
@@ -283,10 +284,18 @@ bool generateDefaultSkin(const std::string& folder, const Fonts& fonts) {
     fonts.condensed.draw(panel, "ON", r.cx() - 12, r.top + 7, 8.5f, kCream, Align::Centre, 0.5f, 0.8f);
     fonts.condensed.draw(panel, "OFF", r.cx() - 12, r.bottom - 1, 8.5f, kCream, Align::Centre, 0.5f, 0.8f);
   }
+  // A parameter display shows the number; its window goes on by UNIT_W,
+  // where the panel prints the unit.
+  const float unitW = static_cast<float>(layout.constant("UNIT_W"));
   for (const char* type : {"autodisp", "anydisp"}) {
     for (const LayoutObject* display : layout.objectsOfType(type)) {
       const Box r = objectBox(layout, *display);
-      drawRecess(panel, r.left, r.top, r.right, r.bottom, 3, kLcd, 1.0f);
+      const bool parameter = type == std::string("autodisp");
+      drawRecess(panel, r.left, r.top, r.right + (parameter ? unitW : 0), r.bottom, 3, kLcd, 1.0f);
+      if (!parameter) continue;
+      const char* unit = panelUnit(static_cast<int>(layout.number(*display, "link")));
+      fonts.condensed.draw(panel, unit, r.right + unitW * 0.5f - 1, r.cy() + fonts.condensed.capHeight(9) * 0.5f, 9,
+                           kAmber, Align::Centre, 0.3f, 0.75f);
     }
   }
   for (const LayoutObject* menu : layout.objectsOfType("wizard")) {
