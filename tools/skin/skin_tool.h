@@ -13,24 +13,26 @@
 // view of the frame in view order (class, tag, rectangle, value); under a
 // menu, one row per entry, and under a wizard menu one row per preset with
 // the parameters it sets ("preset 1 "Crunch": Distort=1 Boost=0.5"); --json
-// prints {"size":[w,h],"messages":[{"title":..,"text":..}],
-// "views":[{"class":..,"tag":..,"rect":[l,t,r,b],"value":..}]}, where a
-// menu adds "entries":[..] and a wizard menu "presets":[{"name":..,
-// "settings":[{"parameter":..,"value":..}]}].
-// Exit status 0 without messages, 1 with messages, 2 when the skin cannot
-// be loaded.
+// prints {"size":[w,h],"messages":[{"title":..,"text":..,"object":..,
+// "line":..,"element":..}],"notes":[{"kind":..,"text":..,"object":..,
+// "line":..,"element":..,"changesLook":..}],"views":[{"class":..,"tag":..,
+// "rect":[l,t,r,b],"value":..}]} (object, line and element null where there
+// is none), where a menu adds "entries":[..] and a wizard menu
+// "presets":[{"name":..,"settings":[{"parameter":..,"value":..}]}].
+// Exit status 0 without messages and notes, 1 with messages or with a note
+// that means the skin will not look as written, 2 when the skin cannot be
+// loaded.
 //
 // The text form (check's, and render's on standard error) follows a message
-// shown while an object was read with "  at object N of PATH: <element as
-// written>", and ends the messages with "note: ..." lines for what the load
-// passes over in silence: an element of no known type, a bitmap that is
-// missing, outside the skin folder or not decodable, a knob strip that does
-// not fit its rectangle, a CONSTANTS statement that fails (with the names
-// not defined before it) or whose rest is dropped, the path a missing
-// wizard source was looked for at, a file or plug-in folder given instead of
-// a skin folder, and where a skin file that exists stops being well formed
-// or what its first element is instead of GUI. Notes do not change the exit
-// status; --json leaves both out.
+// shown while an object was read with "  at object N, line L, of PATH:
+// <element as written>", and ends with "note: ..." lines, each once, for
+// what the loads report (skin/load_report.h) and what the tool finds
+// itself: a knob strip that does not fit its rectangle, a file or plug-in
+// folder given instead of a skin folder.
+//
+// The parts: session.h (the plug-in on one folder), diagnostics.h (what the
+// loads show and report), output.h (the formats); this file holds the
+// commands.
 //
 // render sets the parameters given by name (without regard to case) or
 // index, moves the mouse to X,Y so that the hint line shows the control
