@@ -12,6 +12,8 @@
 // prints them); while a sink is installed it receives every message and
 // nothing else happens.
 
+#include <string>
+
 namespace platform {
 
 enum class MessageIcon { None, Error };
@@ -22,18 +24,33 @@ void showMessage(const char* title, const char* text, MessageIcon icon = Message
 using MessageSink = void (*)(void* user, const char* title, const char* text);
 void setMessageSink(MessageSink sink, void* user);
 
-// While one lives on a thread, the messages that thread shows are held back
-// and a run of identical consecutive ones is shown as one message, its text
-// followed by a line that says how many there were ("(26 times in a
-// row)"): a skin load with one typo copied into many objects would
-// otherwise show as many modal boxes. A run ends at a different message and
-// when the folding ends; nested foldings fold as the outermost.
+// While one lives, the messages its thread shows are held back and a run
+// of identical consecutive ones is shown as one message, its text followed
+// by a line that says how many there were ("(26 times in a row)"): a skin
+// load with one typo copied into many objects would otherwise show as many
+// modal boxes. A run ends at a different message and when the folding ends.
+// Only one folding is in force at a time: one made while another lives
+// (on any thread) folds nothing.
 class MessageFolding {
  public:
   MessageFolding();
   ~MessageFolding();
   MessageFolding(const MessageFolding&) = delete;
   MessageFolding& operator=(const MessageFolding&) = delete;
+
+  // The run being held (the message implementations use it).
+  struct Run {
+    std::string title;
+    std::string text;
+    int icon = 0;
+    void* owner = nullptr;
+    int count = 0;
+    void (*deliver)(const char* title, const char* text, int icon, void* owner) = nullptr;
+  };
+  Run run;
+
+ private:
+  bool inForce_ = false;
 };
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "platform/message_box.h"
@@ -28,64 +29,63 @@ void setMessageSink(MessageSink sink, void* user) {
 
 namespace {
 
-// The run of identical messages a folding holds.
-struct HeldRun {
-  std::string title;
-  std::string text;
-  int icon = 0;
-  void* owner = nullptr;
-  int count = 0;
-  void (*deliver)(const char*, const char*, int, void*) = nullptr;
-};
+// The folding in force and its thread; not thread_local, so that the
+// module can be unloaded (a thread-local with a destructor pins it).
+std::mutex& foldMutex() {
+  static std::mutex m;
+  return m;
+}
+MessageFolding* g_folding = nullptr;
+std::thread::id g_foldThread;
 
-struct Folding {
-  int depth = 0;
-  HeldRun run;
-};
-
-thread_local Folding t_folding;
-
-void showRun(HeldRun& run) {
-  if (run.count == 0) return;
-  HeldRun shown = std::move(run);
-  run = HeldRun{};
-  std::string text = shown.text;
-  if (shown.count > 1) text += "\n\n(" + std::to_string(shown.count) + " times in a row)";
-  shown.deliver(shown.title.c_str(), text.c_str(), shown.icon, shown.owner);
+void showRun(MessageFolding::Run& run) {
+  if (run.count == 0 || run.deliver == nullptr) return;
+  std::string text = run.text;
+  if (run.count > 1) text += "\n\n(" + std::to_string(run.count) + " times in a row)";
+  run.deliver(run.title.c_str(), text.c_str(), run.icon, run.owner);
 }
 
 }  // namespace
 
-MessageFolding::MessageFolding() { ++t_folding.depth; }
-
-MessageFolding::~MessageFolding() {
-  if (--t_folding.depth == 0) showRun(t_folding.run);
+MessageFolding::MessageFolding() {
+  std::lock_guard<std::mutex> lock(foldMutex());
+  if (g_folding != nullptr) return;
+  g_folding = this;
+  g_foldThread = std::this_thread::get_id();
+  inForce_ = true;
 }
 
+MessageFolding::~MessageFolding() {
+  if (!inForce_) return;
+  Run held;
+  {
+    std::lock_guard<std::mutex> lock(foldMutex());
+    held = std::move(run);
+    g_folding = nullptr;
+  }
+  showRun(held);
+}
 
 namespace detail {
 
 bool foldMessage(const char* title, const char* text, int icon, void* ownerWindow,
                  void (*deliver)(const char*, const char*, int, void*)) {
-  if (t_folding.depth == 0) return false;
-  HeldRun& run = t_folding.run;
   const char* t = title ? title : "";
   const char* x = text ? text : "";
-  if (run.count > 0 && run.title == t && run.text == x && run.icon == icon && run.owner == ownerWindow) {
-    ++run.count;
-    return true;
+  MessageFolding::Run ended;
+  {
+    std::lock_guard<std::mutex> lock(foldMutex());
+    if (g_folding == nullptr || g_foldThread != std::this_thread::get_id()) return false;
+    MessageFolding::Run& run = g_folding->run;
+    if (run.count > 0 && run.title == t && run.text == x && run.icon == icon && run.owner == ownerWindow) {
+      ++run.count;
+      return true;
+    }
+    // A different message ends the run, which is shown outside the lock.
+    ended = std::move(run);
+    run = MessageFolding::Run{t, x, icon, ownerWindow, 1, deliver};
   }
-  // A different message ends the run; showing it must not fold into itself.
-  const int depth = t_folding.depth;
-  t_folding.depth = 0;
-  showRun(run);
-  t_folding.depth = depth;
-  run.title = t;
-  run.text = x;
-  run.icon = icon;
-  run.owner = ownerWindow;
-  run.deliver = deliver;
-  run.count = 1;
+  showRun(ended);
   return true;
 }
 

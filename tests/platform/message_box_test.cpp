@@ -69,7 +69,7 @@ TEST(MessageBox, AFoldingShowsARunOfIdenticalMessagesAsOne) {
     for (int i = 0; i < 26; ++i) platform::showMessage("Bitmap not found", "knob.bmp");
     platform::showMessage("Skin Error", "Missing tag x for object knob");
     {
-      platform::MessageFolding inner;  // folds as the outer one
+      platform::MessageFolding inner;  // not in force: the outer one folds
       platform::showMessage("Skin Error", "Missing tag x for object knob");
     }
     EXPECT_EQ(seen, std::vector<std::string>{"Bitmap not found|knob.bmp\n\n(26 times in a row)"});
