@@ -100,7 +100,7 @@ if has_stage win64; then
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake" -DTONMARK_BENCH=OFF
   # Only what the word size can change: the rest is the 32-bit stage's.
   win64_tests=(dsp_golden_tests dspref_tests plugin_tests core_tests vst_tests platform_tests win32_window_tests
-    install_tests vst3_tests vst3_editor_tests)
+    install_tests vst3_tests vst3_editor_tests vst3_no_alloc_tests)
   win64_ctest='^(dsp_golden_tests|dspref_tests|plugin_tests|plugin_exports|core_tests|vst_tests|platform_tests|win32_window_tests|install_layout\..*|vst3_.*)$'
   cmake --build build/win64 -j "$jobs" --target Tonmark Tonmark_vst3 tonmark_skins tonmark_default_bank \
     "${win64_tests[@]}"

@@ -43,39 +43,49 @@ class Queue final : public IParamValueQueue {
   std::vector<std::pair<int32, ParamValue>> points;
 };
 
-class Changes final : public IParameterChanges {
- public:
-  tresult TONMARK_VST3_API queryInterface(const TUID iid, void** obj) override {
-    *obj = nullptr;
-    if (is(iid, kFUnknownIid) || is(iid, kIParameterChangesIid)) {
-      *obj = this;
-      return kResultOk;
-    }
-    return kNoInterface;
-  }
-  uint32 TONMARK_VST3_API addRef() override { return 1; }
-  uint32 TONMARK_VST3_API release() override { return 1; }
-  int32 TONMARK_VST3_API getParameterCount() override { return static_cast<int32>(queues.size()); }
-  IParamValueQueue* TONMARK_VST3_API getParameterData(int32 index) override {
-    if (index < 0 || index >= getParameterCount()) return nullptr;
-    return queues[static_cast<size_t>(index)].get();
-  }
-  IParamValueQueue* TONMARK_VST3_API addParameterData(const ParamID& id, int32& index) override {
-    for (size_t i = 0; i < queues.size(); ++i) {
-      if (queues[i]->id == id) {
-        index = static_cast<int32>(i);
-        return queues[i].get();
-      }
-    }
-    queues.push_back(std::make_unique<Queue>());
-    queues.back()->id = id;
-    index = static_cast<int32>(queues.size() - 1);
-    return queues.back().get();
-  }
-  std::vector<std::unique_ptr<Queue>> queues;
+}  // namespace
+
+struct ParameterChanges::Queues {
+  std::vector<std::unique_ptr<Queue>> list;
 };
 
-}  // namespace
+ParameterChanges::ParameterChanges() : queues_(std::make_unique<Queues>()) {}
+ParameterChanges::~ParameterChanges() = default;
+
+tresult ParameterChanges::queryInterface(const TUID iid, void** obj) {
+  *obj = nullptr;
+  if (is(iid, kFUnknownIid) || is(iid, kIParameterChangesIid)) {
+    *obj = this;
+    return kResultOk;
+  }
+  return kNoInterface;
+}
+
+int32 ParameterChanges::getParameterCount() { return static_cast<int32>(queues_->list.size()); }
+
+IParamValueQueue* ParameterChanges::getParameterData(int32 index) {
+  if (index < 0 || index >= getParameterCount()) return nullptr;
+  return queues_->list[static_cast<size_t>(index)].get();
+}
+
+IParamValueQueue* ParameterChanges::addParameterData(const ParamID& id, int32& index) {
+  auto& list = queues_->list;
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (list[i]->id == id) {
+      index = static_cast<int32>(i);
+      return list[i].get();
+    }
+  }
+  list.push_back(std::make_unique<Queue>());
+  list.back()->id = id;
+  index = static_cast<int32>(list.size() - 1);
+  return list.back().get();
+}
+
+void ParameterChanges::add(ParamID id, int32 offset, ParamValue value) {
+  int32 index = 0;
+  addParameterData(id, index)->addPoint(offset, value, index);
+}
 
 std::string text(const char16* s) {
   std::string out;
@@ -319,12 +329,10 @@ reftest::Stereo Instance::render(const reftest::Stereo& input, int32_t blockSize
   for (size_t at = 0; at < frames || (frames == 0 && at == 0); at += static_cast<size_t>(blockSize)) {
     const size_t end = std::min(frames, at + static_cast<size_t>(blockSize));
     const bool last = end >= frames;
-    Changes queue;
+    ParameterChanges queue;
     while (next < changes.size() && (changes[next].frame < end || last)) {
-      int32 index = 0;
-      IParamValueQueue* q = queue.addParameterData(static_cast<ParamID>(changes[next].index), index);
       const int32 offset = static_cast<int32>(changes[next].frame > at ? changes[next].frame - at : 0);
-      q->addPoint(offset, changes[next].value, index);
+      queue.add(static_cast<ParamID>(changes[next].index), offset, changes[next].value);
       ++next;
     }
     float* ins[2] = {inL.data() + std::min(at, frames), inR.data() + std::min(at, frames)};

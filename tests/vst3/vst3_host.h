@@ -98,6 +98,25 @@ class PlugFrame final : public vst3::IPlugFrame, public vst3::IRunLoop {
   int resizes = 0;
 };
 
+// The parameter changes of one block (IParameterChanges with one queue per
+// parameter), built before the block; reading them allocates nothing.
+class ParameterChanges final : public vst3::IParameterChanges {
+ public:
+  ParameterChanges();
+  ~ParameterChanges();
+  vst3::tresult TONMARK_VST3_API queryInterface(const vst3::TUID iid, void** obj) override;
+  vst3::uint32 TONMARK_VST3_API addRef() override { return 1; }
+  vst3::uint32 TONMARK_VST3_API release() override { return 1; }
+  vst3::int32 TONMARK_VST3_API getParameterCount() override;
+  vst3::IParamValueQueue* TONMARK_VST3_API getParameterData(vst3::int32 index) override;
+  vst3::IParamValueQueue* TONMARK_VST3_API addParameterData(const vst3::ParamID& id, vst3::int32& index) override;
+  void add(vst3::ParamID id, vst3::int32 offset, vst3::ParamValue value);
+
+ private:
+  struct Queues;
+  std::unique_ptr<Queues> queues_;
+};
+
 struct ProcessOptions {
   int32_t blockSize = 512;
   double sampleRate = 44100.0;
