@@ -147,11 +147,12 @@ bool trapSystemCalls() {
 
 namespace audiocount {
 
-Counts countOnThread(const std::function<void()>& work, bool* trapped) {
+Counts countOnThread(const std::function<void()>& work, bool* trapped, const std::function<void()>& warmUp) {
   allocations = 0;
   locks = 0;
   syscalls = 0;
   std::thread t([&] {
+    if (warmUp) warmUp();
 #if defined(TONMARK_COUNT_SYSCALLS)
     *trapped = trapSystemCalls();
 #else

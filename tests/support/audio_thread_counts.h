@@ -16,7 +16,10 @@ struct Counts {
 
 // Runs work on a thread of its own, counting there only. trapped tells
 // whether system calls were counted (the system may refuse the filter).
-Counts countOnThread(const std::function<void()>& work, bool* trapped);
+// warmUp, when given, runs first on the same thread, uncounted: the
+// sanitizer runtimes fill per-thread caches (of dynamic types, among others)
+// at a thread's first calls, with system calls of their own.
+Counts countOnThread(const std::function<void()>& work, bool* trapped, const std::function<void()>& warmUp = {});
 
 // Which counters this build has.
 bool countsLocks();

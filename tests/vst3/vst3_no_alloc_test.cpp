@@ -68,22 +68,27 @@ TEST(Vst3NoAllocation, Process) {
 
     bool trapped = false;
     tresult failed = kResultOk;
+    auto run = [&](Block& b) {
+      ProcessData data{};
+      data.symbolicSampleSize = kSample32;
+      data.numSamples = b.frames;
+      data.numInputs = b.input ? 1 : 0;
+      data.inputs = b.input ? &inBus : nullptr;
+      data.numOutputs = 1;
+      data.outputs = &outBus;
+      data.inputParameterChanges = b.changes.get();
+      const tresult result = in.processor->process(data);
+      if (result != kResultOk) failed = result;
+    };
+    // One block with a change first, uncounted, as a host's first block on
+    // its audio thread.
+    Block first{64, true, std::make_unique<vst3host::ParameterChanges>()};
+    first.changes->add(1, 10, 0.3);
     const audiocount::Counts c = audiocount::countOnThread(
         [&] {
-          for (Block& b : blocks) {
-            ProcessData data{};
-            data.symbolicSampleSize = kSample32;
-            data.numSamples = b.frames;
-            data.numInputs = b.input ? 1 : 0;
-            data.inputs = b.input ? &inBus : nullptr;
-            data.numOutputs = 1;
-            data.outputs = &outBus;
-            data.inputParameterChanges = b.changes.get();
-            const tresult result = in.processor->process(data);
-            if (result != kResultOk) failed = result;
-          }
+          for (Block& b : blocks) run(b);
         },
-        &trapped);
+        &trapped, [&] { run(first); });
     EXPECT_EQ(failed, kResultOk);
     EXPECT_EQ(c.allocations, 0);
     EXPECT_EQ(c.locks, 0);
