@@ -55,6 +55,11 @@ void AEffGUIEditor::idle() {
   if (frame != nullptr) frame->idle();
 }
 
+void* AEffGUIEditor::editorWindow() const {
+  if (frame == nullptr || frame->getBackend() == nullptr) return nullptr;
+  return frame->getBackend()->nativeWindow();
+}
+
 void AEffGUIEditor::update() {
   if (frame != nullptr) frame->updateOffscreen();
 }

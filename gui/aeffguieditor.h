@@ -34,6 +34,8 @@ class AEffGUIEditor : public AEffEditor {
   // Runs the requested update pass, then lets the frame redraw what is
   // dirty and handle its window's events.
   void idle() override;
+  // The window of the frame's backend.
+  void* editorWindow() const override;
 
   // The update pass: brings the frame's picture up to date.
   virtual void update();

@@ -67,6 +67,10 @@ class FrameBackend {
   // inside the menu's modal loop): end the menu, answering nothing, and
   // hide the window. The frame is deleted once popupMenu has returned.
   virtual void closeDuringPopup() {}
+
+  // The window the backend shows the frame in (an X11 Window id or an HWND,
+  // cast to a pointer), inside the host's window; null for none.
+  virtual void* nativeWindow() const { return nullptr; }
 };
 
 // Makes the backend of a new frame. systemWindow is the window the host

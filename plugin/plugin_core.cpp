@@ -209,6 +209,11 @@ class AmpCore final : public Core {
     if (editor != nullptr && editor->isOpen()) editor->idle();
   }
 
+  void* editorWindow() const override {
+    AEffEditor* editor = effect_->getEditor();
+    return editor != nullptr && editor->isOpen() ? editor->editorWindow() : nullptr;
+  }
+
   AmpEffect& effect() override { return *effect_; }
 
  private:

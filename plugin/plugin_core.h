@@ -134,6 +134,10 @@ class Core {
   virtual void closeEditor() = 0;
   virtual bool editorOpen() const = 0;
   virtual void idleEditor() = 0;
+  // The editor's own window inside the parent while it is open (an X11
+  // Window id or an HWND, cast to a pointer), for formats that hand it to
+  // the host; null otherwise.
+  virtual void* editorWindow() const = 0;
 
   // For tests and tools of our own: the effect behind the core.
   virtual AmpEffect& effect() = 0;

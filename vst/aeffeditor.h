@@ -37,6 +37,10 @@ class AEffEditor {
 
   virtual bool isOpen() const { return systemWindow != nullptr; }
 
+  // The editor's own window inside the host's (an X11 Window id or an HWND,
+  // cast to a pointer), while it is open; null where it has none.
+  virtual void* editorWindow() const { return nullptr; }
+
   // effEditKeyDown / effEditKeyUp: true when the editor used the key.
   virtual bool onKeyDown(VstKeyCode& keyCode) {
     (void)keyCode;

@@ -38,6 +38,8 @@ class X11Backend : public FrameBackend {
     XCloseDisplay(display_);
   }
 
+  void* nativeWindow() const override { return reinterpret_cast<void*>(static_cast<uintptr_t>(window_)); }
+
   void invalidate(const CRect& rect) override {
     if (window_ == 0) return;
     image_.put(window_, gc_, frame_.offscreen(), rect);
