@@ -18,6 +18,7 @@ packages=(
   lsp-plugins-vst
   ardour
   qtractor
+  lv2-dev lilv-utils sordi liblilv-dev libsuil-dev
 )
 
 sudo_cmd=()

@@ -4,10 +4,13 @@
 # VST 2 hosts look for plug-ins, the VST 3 bundle where VST 3 hosts look,
 # and links the CLAP library from where CLAP hosts look (it finds its folder
 # through the link):
-#   scripts/install.sh                   installs ~/.vst/Tonmark and ~/.vst3/Tonmark.vst3, links ~/.clap/Tonmark.clap
+# and the LV2 bundle where LV2 hosts look:
+#   scripts/install.sh                   installs ~/.vst/Tonmark, ~/.vst3/Tonmark.vst3 and
+#                                        ~/.lv2/Tonmark.lv2, links ~/.clap/Tonmark.clap
 #   scripts/install.sh --dest DIR        installs DIR/Tonmark
 #   scripts/install.sh --vst3-dest DIR   installs DIR/Tonmark.vst3
 #   scripts/install.sh --clap-dest DIR   links DIR/Tonmark.clap
+#   scripts/install.sh --lv2-dest DIR    installs DIR/Tonmark.lv2
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -15,6 +18,7 @@ cd "$root"
 dest="${HOME}/.vst"
 vst3_dest="${HOME}/.vst3"
 clap_dest="${HOME}/.clap"
+lv2_dest="${HOME}/.lv2"
 while [ $# -gt 0 ]; do
   case "$1" in
     --dest) dest="${2:?--dest needs a folder}"; shift 2 ;;
@@ -23,7 +27,9 @@ while [ $# -gt 0 ]; do
     --vst3-dest=*) vst3_dest="${1#--vst3-dest=}"; shift ;;
     --clap-dest) clap_dest="${2:?--clap-dest needs a folder}"; shift 2 ;;
     --clap-dest=*) clap_dest="${1#--clap-dest=}"; shift ;;
-    -h|--help) sed -n '2,10p' "$0"; exit 0 ;;
+    --lv2-dest) lv2_dest="${2:?--lv2-dest needs a folder}"; shift 2 ;;
+    --lv2-dest=*) lv2_dest="${1#--lv2-dest=}"; shift ;;
+    -h|--help) sed -n '2,13p' "$0"; exit 0 ;;
     *) echo "install.sh: unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -40,3 +46,5 @@ if [ -f "$dest/Tonmark/Tonmark.clap" ]; then
   ln -sfn "$(cd "$dest/Tonmark" && pwd)/Tonmark.clap" "$clap_dest/Tonmark.clap"
   echo "Linked $clap_dest/Tonmark.clap"
 fi
+cmake --install build/release --component lv2 --prefix "$lv2_dest"
+echo "Installed $lv2_dest/Tonmark.lv2"
