@@ -3,7 +3,8 @@
 // parameter index); a port's value reaches the core when it differs from
 // the value last taken from that port, before activation and at the start
 // of each run. State is the core's own saved state (the VST 2 bank chunk
-// and the current program) as one property.
+// and the current program) as one property; after a restore the ports are
+// taken again, so the host's port values are what plays.
 //
 // Threads, as LV2 defines them: instantiate, activate, deactivate, cleanup
 // and the state calls come from the host's main thread and never while run
@@ -156,7 +157,12 @@ LV2_State_Status restoreState(LV2_Handle handle, LV2_State_Retrieve_Function ret
   // A session or preset without our state (port values only) is no error.
   if (data == nullptr) return LV2_STATE_SUCCESS;
   if (type != self->chunkType) return LV2_STATE_ERR_BAD_TYPE;
-  return self->core->loadState(data, size) ? LV2_STATE_SUCCESS : LV2_STATE_ERR_UNKNOWN;
+  if (!self->core->loadState(data, size)) return LV2_STATE_ERR_UNKNOWN;
+  // The host's port values stay what the plug-in plays: it restores them
+  // with the state, and they are what it shows and automates. The next run
+  // takes every port again wherever it differs from the restored values.
+  for (bool& valid : self->takenValid) valid = false;
+  return LV2_STATE_SUCCESS;
 }
 
 const void* extensionData(const char* uri) {

@@ -254,6 +254,34 @@ TEST_F(Lv2Plugin, TheBareBankChunkRestoresTheBankAndKeepsTheProgram) {
   EXPECT_EQ(after[bytes.size() + 4], 0);  // still program 0
 }
 
+// A state restored under ports that hold other values: the ports are what
+// the host shows and automates, so they are what plays (a host restores the
+// ports with the state).
+TEST_F(Lv2Plugin, AfterARestoreThePortValuesPlay) {
+  Instance donor(world, map);
+  ASSERT_TRUE(donor);
+  donor.setControl(8, 0.9f);
+  donor.activate();
+  donor.render(reftest::testSignal(64, 44100.0), 64);
+  const std::vector<uint8_t> state = save(donor).at(0).bytes;
+
+  Instance in(world, map);
+  ASSERT_TRUE(in);
+  in.setControl(8, 0.3f);
+  in.activate();
+  in.render(reftest::testSignal(64, 44100.0), 64);
+  ASSERT_EQ(restore(in, &state, map.map(LV2_ATOM__Chunk)), LV2_STATE_SUCCESS);
+  // Program 0's "Boost" slot (record 0, value 8) before and after a run.
+  auto boost = [](const std::vector<uint8_t>& bytes) {
+    float v;
+    std::memcpy(&v, bytes.data() + 32 + 8 * sizeof(float), sizeof v);
+    return v;
+  };
+  EXPECT_EQ(boost(save(in).at(0).bytes), 0.9f);
+  in.render(reftest::testSignal(64, 44100.0), 64);
+  EXPECT_EQ(boost(save(in).at(0).bytes), 0.3f);
+}
+
 // Each factory preset, read by lilv, is the program of the VST 2 module's
 // bank: its name and its eleven values, bit for bit.
 TEST_F(Lv2Plugin, ThePresetsAreTheFactoryPrograms) {
