@@ -2,9 +2,8 @@
 # Builds the plug-in and installs its folder, Tonmark (the VST 2 and CLAP
 # libraries, default.fxb, the skins and their wizard presets), where Linux
 # VST 2 hosts look for plug-ins, the VST 3 bundle where VST 3 hosts look,
-# and links the CLAP library from where CLAP hosts look (it finds its folder
-# through the link):
-# and the LV2 bundle where LV2 hosts look:
+# links the CLAP library from where CLAP hosts look (it finds its folder
+# through the link), and installs the LV2 bundle where LV2 hosts look:
 #   scripts/install.sh                   installs ~/.vst/Tonmark, ~/.vst3/Tonmark.vst3 and
 #                                        ~/.lv2/Tonmark.lv2, links ~/.clap/Tonmark.clap
 #   scripts/install.sh --dest DIR        installs DIR/Tonmark
