@@ -6,6 +6,11 @@ local dir = os.getenv ("TONMARK_ARDOUR_DIR")
 local frames = tonumber (os.getenv ("TONMARK_ARDOUR_FRAMES"))
 local preset = os.getenv ("TONMARK_ARDOUR_PRESET")
 local dry = os.getenv ("TONMARK_ARDOUR_DRY") == "1"  -- the signal alone, no plug-in
+-- The format to load, by Ardour's plug-in type name: VST3 by default, LV2
+-- for tests/lv2/ardour_render.sh.
+local format = os.getenv ("TONMARK_ARDOUR_FORMAT") or "VST3"
+local kind = ARDOUR.PluginType[format]
+assert (kind, "no plug-in type " .. format)
 
 assert (AudioEngine:set_backend ("None (Dummy)", "", ""))
 local s = create_session (dir .. "/session", "render", 48000)
@@ -22,10 +27,10 @@ assert (track:add_processor_by_index (gen, 0, nil, true) == 0)
 local found = nil
 if not dry then
 for p in ARDOUR.LuaAPI.list_plugins ():iter () do
-	if p.name == "Velkora Tonmark" and p.type == ARDOUR.PluginType.VST3 then found = p end
+	if p.name == "Velkora Tonmark" and p.type == kind then found = p end
 end
-assert (found, "Ardour found no Tonmark VST 3")
-local fx = ARDOUR.LuaAPI.new_plugin (s, found.unique_id, ARDOUR.PluginType.VST3, "")
+assert (found, "Ardour found no Tonmark " .. format)
+local fx = ARDOUR.LuaAPI.new_plugin (s, found.unique_id, kind, "")
 assert (not fx:isnil (), "Tonmark did not load")
 assert (track:add_processor_by_index (fx, 1, nil, true) == 0)
 print ("tonmark:", found.unique_id)
