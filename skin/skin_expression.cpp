@@ -88,8 +88,9 @@ bool SkinExpression::defineConstant(const char* name, double value) {
   const std::size_t length = std::strlen(name);
   if (length == 0 || length > static_cast<std::size_t>(kMaxNameLength)) return false;
   const LowerName key(name);
-  const auto found = index_.find(key.view());
-  if (found != index_.end()) {
+  // One walk of the index finds the name or the place for it.
+  const auto found = index_.lower_bound(key.view());
+  if (found != index_.end() && found->first == key.view()) {
     constants_[found->second].value = value;
     return true;
   }
@@ -98,7 +99,7 @@ bool SkinExpression::defineConstant(const char* name, double value) {
   std::memcpy(c.name, name, length + 1);
   c.value = value;
   if (constants_.append(c) == nullptr) return false;
-  index_.emplace(std::string(key.view()), constants_.count - 1);
+  index_.emplace_hint(found, std::string(key.view()), constants_.count - 1);
   return true;
 }
 

@@ -4,6 +4,10 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "platform/files.h"
 #include "tests/skin_editor/editor_fixture.h"
 #include "tests/support/golden_png.h"
@@ -181,6 +185,22 @@ TEST_F(SkinTool, CheckTellsWhereTheFaultIs) {
     EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.out;
     EXPECT_NE(r.out.find(c.expected), std::string::npos) << c.name << "\n" << r.out;
   }
+#ifndef _WIN32
+  // A FIFO hung the tool (and the plug-in) and was then called missing.
+  ASSERT_EQ(mkfifo((skin() + "pipe.bmp").c_str(), 0600), 0);
+  folder.writeSkin(onoff("pipe.bmp"), "blues");
+  const Result pipe = runTool({"check", skin()});
+  EXPECT_EQ(pipe.status, 1);
+  EXPECT_NE(pipe.out.find("bitmap 'pipe.bmp' is not a regular file: " + skin() + "pipe.bmp\n"), std::string::npos)
+      << pipe.out;
+  std::remove(xml.c_str());
+  ASSERT_EQ(mkfifo(xml.c_str(), 0600), 0);
+  const Result pipeXml = runTool({"check", skin()});
+  EXPECT_EQ(pipeXml.status, 2);
+  EXPECT_NE(pipeXml.out.find("note: " + xml + " is not a regular file\n"), std::string::npos) << pipeXml.out;
+  std::remove(xml.c_str());
+#endif
+
   // Each note once, however many passes and objects met it.
   folder.writeSkin(background + "<onoff x=\"0\" y=\"0\" id=\"1\" bitmap_handle=\"text.bmp\"/>"
                                 "<onoff x=\"0\" y=\"0\" id=\"2\" bitmap_handle=\"text.bmp\"/>\n</GUI>",
