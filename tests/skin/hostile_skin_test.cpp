@@ -109,18 +109,39 @@ TEST_F(HostileSkin, AFifoAsWizardFileIsNotRead) {
   EXPECT_EQ(messages, std::vector<std::string>{"Skin error|Source file for wizard not found"});
 }
 
+#endif  // _WIN32
+
 // --- links out of the folder ---------------------------------------------
+// On Windows the links are symbolic links where the system lets the test
+// make them (the same check covers junctions: the real path of the opened
+// file is compared).
+
+// Makes a link, or tells why not (a Windows account without the right).
+bool makeLink(const std::filesystem::path& target, const std::filesystem::path& link, bool folder = false) {
+  std::error_code error;
+  if (folder) {
+    std::filesystem::create_directory_symlink(target, link, error);
+  } else {
+    std::filesystem::create_symlink(target, link, error);
+  }
+  return !error;
+}
+
+#define MAKE_LINK(...) \
+  if (!makeLink(__VA_ARGS__)) GTEST_SKIP() << "no symbolic links here"
 
 TEST_F(HostileSkin, LinksLeadingOutOfTheSkinFolderAreNotFollowed) {
   makeSkin("skin");
   write("outside/secret.bmp", fixtureBitmap());
   write("skin/parts/inside.bmp", fixtureBitmap());
-  std::filesystem::create_symlink(root_ / "plugin" / "outside" / "secret.bmp", skinPath("link.bmp"));
-  std::filesystem::create_symlink(root_ / "plugin" / "outside", skinPath("linkdir"));
-  std::filesystem::create_symlink("/dev/zero", skinPath("zero.bmp"));
+  MAKE_LINK(root_ / "plugin" / "outside" / "secret.bmp", skinPath("link.bmp"));
+  MAKE_LINK(root_ / "plugin" / "outside", skinPath("linkdir"), true);
   // Links that stay inside are fine.
-  std::filesystem::create_symlink(skinPath("parts/inside.bmp"), skinPath("alias.bmp"));
-  std::filesystem::create_symlink("parts", skinPath("partlink"));
+  MAKE_LINK(skinPath("parts/inside.bmp"), skinPath("alias.bmp"));
+  MAKE_LINK(skinPath("parts"), skinPath("partlink"), true);
+#ifndef _WIN32
+  std::filesystem::create_symlink("/dev/zero", skinPath("zero.bmp"));
+#endif
   SkinContext context(nullptr, false, nullptr);
   struct Case {
     const char* name;
@@ -137,7 +158,7 @@ TEST_F(HostileSkin, LinksLeadingOutOfTheSkinFolderAreNotFollowed) {
 TEST_F(HostileSkin, ASkinFileLinkedFromOutsideIsNotRead) {
   write("outside/skin.xml", "<GUI><a/></GUI>");
   std::filesystem::create_directories(skinPath());
-  std::filesystem::create_symlink(root_ / "plugin" / "outside" / "skin.xml", skinPath("skin.xml"));
+  MAKE_LINK(root_ / "plugin" / "outside" / "skin.xml", skinPath("skin.xml"));
   BackgroundFactory factory;
   SkinContext context(nullptr, false, nullptr);
   EXPECT_FALSE(loadSkin(factory, context));
@@ -148,7 +169,7 @@ TEST_F(HostileSkin, ASkinFileLinkedFromOutsideIsNotRead) {
 TEST_F(HostileSkin, ASkinFolderThatIsALinkIsItsOwnRealFolder) {
   write("elsewhere/real/skin.xml", "<GUI><background filename=\"back.bmp\"/></GUI>");
   write("elsewhere/real/back.bmp", fixtureBitmap());
-  std::filesystem::create_symlink(root_ / "plugin" / "elsewhere" / "real", root_ / "plugin" / "skin");
+  MAKE_LINK(root_ / "plugin" / "elsewhere" / "real", root_ / "plugin" / "skin", true);
   BackgroundFactory factory;
   SkinContext context(nullptr, false, nullptr);
   EXPECT_TRUE(loadSkin(factory, context));
@@ -159,7 +180,7 @@ TEST_F(HostileSkin, AWizardFileLinkedFromOutsideThePluginFolderIsNotRead) {
   makeSkin("skin");
   const std::filesystem::path outside = root_ / "outside.xml";
   std::ofstream(outside) << "<settings><PRESET name=\"a\"><SET param=\"1\"/></PRESET></settings>";
-  std::filesystem::create_symlink(outside, skinPath("presets.xml"));
+  MAKE_LINK(outside, skinPath("presets.xml"));
   SkinExpression constants;
   GrowArray<WizardPresetName> names;
   GrowArray<WizardEntry> entries;
@@ -167,8 +188,6 @@ TEST_F(HostileSkin, AWizardFileLinkedFromOutsideThePluginFolderIsNotRead) {
   EXPECT_EQ(messages, std::vector<std::string>{"Skin error|Error reading wizard file"});
   EXPECT_EQ(entries.count, 0);
 }
-
-#endif  // _WIN32
 
 // --- one file under many names, and the pixel budget -----------------------
 
