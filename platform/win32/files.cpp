@@ -51,6 +51,15 @@ std::string finalPathOf(HANDLE handle) {
   return out;
 }
 
+// The full path of a name, "." and ".." resolved but not links: for a
+// file system that cannot tell the final path of a handle.
+std::string fullPathOf(const std::string& path) {
+  char full[MAX_PATH * 4];
+  const DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+  if (n == 0 || n >= sizeof full) return std::string();
+  return std::string(full, n);
+}
+
 bool startsWithIgnoringCase(const std::string& text, const std::string& prefix) {
   if (text.size() < prefix.size()) return false;
   for (std::size_t i = 0; i < prefix.size(); ++i) {
@@ -75,6 +84,7 @@ std::string realFolderPath(const std::string& folder) {
   std::string out;
   if (GetFileInformationByHandle(h, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     out = finalPathOf(h);
+    if (out.empty()) out = fullPathOf(folder.empty() ? "." : folder);
   }
   CloseHandle(h);
   if (!out.empty() && out.back() != '\\') out += '\\';
@@ -103,7 +113,8 @@ ReadStatus InputFile::open(const std::string& path, const std::string& confining
     return ReadStatus::NotRegular;
   }
   if (!confiningRealFolder.empty()) {
-    const std::string real = finalPathOf(h);
+    std::string real = finalPathOf(h);
+    if (real.empty()) real = fullPathOf(path);
     if (real.size() <= confiningRealFolder.size() || !startsWithIgnoringCase(real, confiningRealFolder)) {
       CloseHandle(h);
       return ReadStatus::Outside;
