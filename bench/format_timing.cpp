@@ -1,7 +1,8 @@
 // What each plug-in format costs over the chain it drives, on the same work
 // and in the same run: the chain itself (dsp::AmpChain), the format-neutral
 // core (plugin::Core), the built VST 2 module through a host of the tests'
-// own, and the built VST 3 bundle through the tests' VST 3 host. One
+// own, the built VST 3 bundle and CLAP plug-in through the tests' hosts of
+// those formats (the CLAP host builds two small vectors a block). One
 // measurement of each in turn, round after round; every figure is the
 // median ns/sample and the median ratio to the chain in the same round.
 //   format_timing [--rounds R] [--samples N]
@@ -17,6 +18,7 @@
 
 #include "dsp/amp_chain.h"
 #include "plugin/plugin_core.h"
+#include "tests/clap/clap_host.h"
 #include "tests/support/vst_host.h"
 #include "tests/vst3/vst3_host.h"
 #include "vst3/vst3_abi.h"
@@ -102,6 +104,25 @@ int main(int argc, char** argv) {
     vst3.render(first, kBlock, changes);
   }
 
+  // The CLAP plug-in; its parameters arrive as events in a first block.
+  claphost::Library clapLibrary;
+  if (!clapLibrary.load(std::string(TONMARK_PLUGIN_DIR) + "/Tonmark.clap")) {
+    std::fprintf(stderr, "format_timing: %s\n", clapLibrary.error().c_str());
+    return 1;
+  }
+  claphost::Instance clap(clapLibrary, "com.velkora.tonmark");
+  if (!clap.ok() || !clap.activate(kRate, kBlock)) {
+    std::fprintf(stderr, "format_timing: the CLAP plug-in did not start\n");
+    return 1;
+  }
+  {
+    std::vector<claphost::ParamEvent> events;
+    for (uint32_t i = 0; i < 11; ++i) events.push_back({0, clapabi::kEventParamValue, i, kProgram[i]});
+    std::vector<float> silence(kBlock, 0.0f), o0(kBlock), o1(kBlock);
+    clap.process({silence.data(), silence.data()}, {o0.data(), o1.data()}, kBlock, events);
+  }
+  const std::vector<claphost::ParamEvent> noEvents;
+
   std::vector<Runner> runners = {
       {"chain (dsp::AmpChain)",
        [&](const float* const* in, float* const* out, int32_t n) { chain->process(in, out, n, false); }},
@@ -128,6 +149,10 @@ int main(int argc, char** argv) {
          data.inputs = &inBus;
          data.outputs = &outBus;
          vst3.processor->process(data);
+       }},
+      {"CLAP plug-in",
+       [&](const float* const* in, float* const* out, int32_t n) {
+         clap.process({in[0], in[1]}, {out[0], out[1]}, static_cast<uint32_t>(n), noEvents);
        }},
   };
 
@@ -172,5 +197,6 @@ int main(int argc, char** argv) {
     std::printf("%-24s %10.1f %+11.1f %%\n", runners[r].name, median(ns[r]), (median(ratio[r]) - 1.0) * 100.0);
   }
   vst3.stop();
+  clap.deactivate();
   return 0;
 }
