@@ -22,6 +22,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__linux__)
+#include <time.h>
+#endif
+
 #include "bench/chain_runner.h"
 
 #if defined(__has_include)
@@ -66,6 +70,23 @@ const char* platformName() {
 #endif
 }
 
+// Seconds on a clock that, where the system has one, runs only while this
+// thread runs: on a loaded machine the time the thread waits for a core
+// would otherwise land in whichever measurement it falls in.
+#if defined(__linux__)
+constexpr const char* kClockName = "thread CPU time";
+double now() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+#else
+constexpr const char* kClockName = "wall-clock time";
+double now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+#endif
+
 // A plucked 110 Hz note every half second, the same for both trees.
 std::vector<float> testSignal(size_t n, double sampleRate) {
   std::vector<float> v(n);
@@ -93,10 +114,9 @@ class Feeder {
 
   // ns per sample of one run of about samples.
   double time(long samples) {
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point start = Clock::now();
+    double start = now();
     run(samples);
-    double s = std::chrono::duration<double>(Clock::now() - start).count();
+    double s = now() - start;
     long blocks = (samples + block_ - 1) / block_;
     return s * 1e9 / static_cast<double>(blocks * block_);
   }
@@ -219,8 +239,8 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  std::printf("%s build; medians of %d rounds of %ld samples%s\n", platformName(), rounds, samples,
-              kHasReference ? "; the reference tree measured alternately in the same run" : "");
+  std::printf("%s build; %s; medians of %d rounds of %ld samples%s\n", platformName(), kClockName, rounds,
+              samples, kHasReference ? "; the reference tree measured alternately in the same run" : "");
   std::printf("%-11s %-6s %-6s %-8s %10s", "work", "rate", "block", "distort", "ns/sample");
   if (kHasReference) std::printf(" %10s %8s  %s", "reference", "ratio", "(quartiles)");
   std::printf("\n");

@@ -6,8 +6,9 @@
 // measurement of each in turn, round after round; every figure is the
 // median ns/sample and the median ratio to the chain in the same round.
 //   format_timing [--rounds R] [--samples N]
+#include <time.h>
+
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -166,9 +167,15 @@ int main(int argc, char** argv) {
   }
   std::vector<float> out0(kBlock), out1(kBlock);
   std::vector<size_t> pos(runners.size(), 0);
+  // Thread CPU time: the time the thread waits for a core on a loaded
+  // machine is left out.
+  auto now = [] {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+  };
   auto run = [&](size_t r, long n) {
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point start = Clock::now();
+    double start = now();
     long done = 0;
     for (; done < n; done += kBlock) {
       const float* in[2] = {input.data() + pos[r], input.data() + pos[r]};
@@ -176,7 +183,7 @@ int main(int argc, char** argv) {
       runners[r].process(in, out, kBlock);
       pos[r] = (pos[r] + kBlock) % span;
     }
-    return std::chrono::duration<double>(Clock::now() - start).count() * 1e9 / static_cast<double>(done);
+    return (now() - start) * 1e9 / static_cast<double>(done);
   };
   for (size_t r = 0; r < runners.size(); ++r) run(r, samples / 4);
   std::vector<std::vector<double>> ns(runners.size()), ratio(runners.size());
