@@ -1,8 +1,9 @@
 // What each plug-in format costs over the chain it drives, on the same work
 // and in the same run: the chain itself (dsp::AmpChain), the format-neutral
 // core (plugin::Core), the built VST 2 module through a host of the tests'
-// own, the built VST 3 bundle and CLAP plug-in through the tests' hosts of
-// those formats (the CLAP host builds two small vectors a block). One
+// own, the built VST 3 bundle, CLAP plug-in and LV2 bundle through the
+// tests' hosts of those formats (the CLAP host builds two small vectors a
+// block; the LV2 plug-in runs in lilv as the LV2 tests load it). One
 // measurement of each in turn, round after round; every figure is the
 // median ns/sample and the median ratio to the chain in the same round.
 //   format_timing [--rounds R] [--samples N]
@@ -20,6 +21,7 @@
 #include "dsp/amp_chain.h"
 #include "plugin/plugin_core.h"
 #include "tests/clap/clap_host.h"
+#include "tests/lv2/lv2_fixture.h"
 #include "tests/support/vst_host.h"
 #include "tests/vst3/vst3_host.h"
 #include "vst3/vst3_abi.h"
@@ -124,6 +126,17 @@ int main(int argc, char** argv) {
   }
   const std::vector<claphost::ParamEvent> noEvents;
 
+  // The LV2 bundle, its parameters as control port values.
+  lv2test::World lv2World;
+  lv2test::UridMap lv2Map;
+  lv2test::Instance lv2(lv2World, lv2Map, kRate);
+  if (!lv2) {
+    std::fprintf(stderr, "format_timing: the LV2 bundle made no instance\n");
+    return 1;
+  }
+  for (uint32_t i = 0; i < 11; ++i) lv2.setControl(i, kProgram[i]);
+  lv2.activate();
+
   std::vector<Runner> runners = {
       {"chain (dsp::AmpChain)",
        [&](const float* const* in, float* const* out, int32_t n) { chain->process(in, out, n, false); }},
@@ -154,6 +167,10 @@ int main(int argc, char** argv) {
       {"CLAP plug-in",
        [&](const float* const* in, float* const* out, int32_t n) {
          clap.process({in[0], in[1]}, {out[0], out[1]}, static_cast<uint32_t>(n), noEvents);
+       }},
+      {"LV2 bundle",
+       [&](const float* const* in, float* const* out, int32_t n) {
+         lv2.run(in[0], in[1], out[0], out[1], static_cast<uint32_t>(n));
        }},
   };
 
@@ -205,5 +222,6 @@ int main(int argc, char** argv) {
   }
   vst3.stop();
   clap.deactivate();
+  lv2.deactivate();
   return 0;
 }
