@@ -35,6 +35,7 @@ uint32_t bitsOf(float v) {
 AmpEffect::AmpEffect(audioMasterCallback audioMaster) : AudioEffectX(audioMaster, kNumPrograms, kNumParams) {
   for (std::atomic<float>& v : storedValues_) v.store(0.0f, std::memory_order_relaxed);
   std::memset(programs, 0, sizeof programs);
+  std::memset(chunk_, 0, sizeof chunk_);
   setNumInputs(2);
   setNumOutputs(2);
   setUniqueID(kUniqueId);
@@ -117,11 +118,18 @@ bool AmpEffect::getProgramNameIndexed(VstInt32 category, VstInt32 index, char* t
 }
 
 VstInt32 AmpEffect::getChunk(void** data, bool isPreset) {
+  auto copyRecord = [this](VstInt32 program, ProgramRecord& to) {
+    std::memcpy(to.name, programs[program].name, sizeof to.name);
+    for (VstInt32 i = 0; i < ProgramRecord::kNumSlots; ++i) to.values[i] = slot(program, i).load(std::memory_order_relaxed);
+  };
   if (isPreset) {
-    *data = &programs[getProgram()];
+    const VstInt32 program = getProgram();
+    copyRecord(program, chunk_[program]);
+    *data = &chunk_[program];
     return kProgramChunkSize;
   }
-  *data = programs;
+  for (VstInt32 p = 0; p < kNumPrograms; ++p) copyRecord(p, chunk_[p]);
+  *data = chunk_;
   return kBankChunkSize;
 }
 

@@ -87,5 +87,8 @@ class AmpEffect : public AudioEffectX {
 
   std::atomic<float> storedValues_[kNumParams];  // by parameter index
   dsp::AmpChain chain_;
+  // What getChunk hands the host: a copy of the programs made at the call,
+  // so the host's reading never meets another thread's writing.
+  ProgramRecord chunk_[kNumPrograms];
   ProgramRecord programs[kNumPrograms];
 };

@@ -1,7 +1,7 @@
 // The real effect with its editor under threads, as hosts drive it: blocks
 // on the audio thread, automation on a thread of its own, the editor (open,
 // with its idle) changing and reading values on the GUI thread, and a third
-// thread switching programs. The test command runs it under ThreadSanitizer
+// thread switching programs and saving chunks. The test command runs it under ThreadSanitizer
 // (stage "tsan"); in every build it checks that afterwards the chain, the
 // controls and the sound all follow the values getParameter reports.
 
@@ -107,6 +107,10 @@ TEST_F(EffectThreads, ThreeWritersAndTheAudioThreadLeaveOneConsistentState) {
     for (int i = 0; i < 150; ++i) {
       effect->setProgram(static_cast<VstInt32>(nextRandom(seed) % 16));
       sum += effect->getParameter(static_cast<VstInt32>(nextRandom(seed) % 11));
+      // A host saving its project meanwhile.
+      void* data = nullptr;
+      const VstInt32 size = effect->getChunk(&data, i % 2 == 0);
+      std::vector<char> saved(static_cast<const char*>(data), static_cast<const char*>(data) + size);
     }
     (void)sum;
     writersLeft.fetch_sub(1);

@@ -301,6 +301,62 @@ TEST_F(PluginWindow, ChoosingASkinShowsTheBoxOwnedByTheEditorWindow) {
   EXPECT_TRUE(IsWindow(in.editor));
 }
 
+// A host whose timer runs inside the native menu's modal loop idles and
+// closes the editor there, then destroys its window, while the wizard menu
+// is open: the menu ends without a choice, nothing uses the closed editor,
+// and the editor opens again afterwards.
+struct CloseInMenu {
+  static bool menuShown() {
+    HWND menu = FindWindowA("#32768", nullptr);
+    return menu != nullptr && IsWindowVisible(menu);
+  }
+  static inline testhost::Effect* effect = nullptr;
+  static inline wintest::HostWindow* window = nullptr;
+  static inline bool closed = false;
+  static inline UINT_PTR timer = 0;
+  static void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD) {
+    if (closed || !menuShown()) return;
+    closed = true;
+    effect->dispatch(effEditIdle);
+    effect->dispatch(effEditClose);
+    effect->dispatch(effEditIdle);
+    window->destroy();
+  }
+};
+
+TEST_F(PluginWindow, AHostClosingTheEditorInsideAnOpenMenuEndsTheMenuSafely) {
+  Instance& in = open();
+  ASSERT_NE(in.editor, nullptr);
+  auto* wizard = find<COptionMenu>(referenceOf(in), 1000);
+  ASSERT_NE(wizard, nullptr);
+  float before[AmpEffect::kNumParams];
+  for (VstInt32 i = 0; i < AmpEffect::kNumParams; ++i) before[i] = in.effect->getParameter(i);
+  CloseInMenu::effect = in.effect.get();
+  CloseInMenu::window = in.window.get();
+  CloseInMenu::closed = false;
+  CloseInMenu::timer = SetTimer(nullptr, 0, 20, CloseInMenu::tick);
+  const POINT c = onScreen(in, centre(wizard));
+  wintest::mouseMove(c);
+  wintest::mousePress(c);
+  wintest::mouseRelease(c);
+  // The menu returns once the host has closed the editor in it.
+  const bool ended = wintest::pumpUntil([&] { return CloseInMenu::closed && !CloseInMenu::menuShown(); });
+  KillTimer(nullptr, CloseInMenu::timer);
+  ASSERT_TRUE(ended);
+  wintest::pump();
+  // No preset was applied and the host heard nothing.
+  for (VstInt32 i = 0; i < AmpEffect::kNumParams; ++i) EXPECT_EQ(in.effect->getParameter(i), before[i]) << i;
+  EXPECT_TRUE(heardBy(in.record()).empty());
+  // The next idle deletes what was left of the closed editor; it opens again.
+  in.idle();
+  in.window = std::make_unique<wintest::HostWindow>(400, 300, 50, 100);
+  EXPECT_EQ(in.effect->dispatch(effEditOpen, 0, 0, in.window->handle()), 1);
+  in.editor = in.window->child();
+  EXPECT_NE(in.editor, nullptr);
+  wintest::pump([&] { in.idle(); });
+  in.effect->dispatch(effEditClose);
+}
+
 TEST_F(PluginWindow, OpenAndCloseAHundredTimesThenTwoInstancesAtOnce) {
   Instance& in = open();
   ASSERT_NE(in.editor, nullptr);
