@@ -87,11 +87,11 @@ void PreampStage::processDistortion(float* buffer, int32_t n) {
     float* x = buffer + start;
 
     // Per sample: the input low-pass, boost with its glide and bias envelope
-    // (front), the mid boost (middle), then the high-pass, the clip and the
-    // four-times interpolation with its lookups (back). The three run
-    // staggered, front at sample i, middle at i - 1, back at i - 2, so that
-    // each step's three recursions do not wait on one another; each filter
-    // still sees its samples in order.
+    // (front), the mid boost (middle), then the high-pass and the clip
+    // (back). The three run staggered, front at sample i, middle at i - 1,
+    // back at i - 2, so that each step's three recursions do not wait on one
+    // another; each filter still sees its samples in order. The four-times
+    // interpolation and the lookups follow as a pass of their own.
     BiquadDF2 lp = inputLowPass_;
     BiquadDF2 mid = midBoost_;
     BiquadDF2 hp = highPass_;
