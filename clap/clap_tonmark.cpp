@@ -1,7 +1,9 @@
 #include "clap/clap_tonmark.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -94,6 +96,7 @@ class Instance final : public plugin::CoreListener {
       hostTimers_ = nullptr;
     }
     pendingState_.resize(kMaxStateSize);
+    for (uint32_t i = 0; i < kNumParams; ++i) told(i, core_->parameter(static_cast<int32_t>(i)));
     return true;
   }
 
@@ -153,6 +156,7 @@ class Instance final : public plugin::CoreListener {
         done = at;
       }
       core_->setParameter(static_cast<int32_t>(id), value);
+      told(id, value);
     }
     if (frames > done) render(p, done, frames - done);
     return kProcessContinue;
@@ -201,7 +205,10 @@ class Instance final : public plugin::CoreListener {
     for (uint32_t i = 0; i < count; ++i) {
       Id id = 0;
       float value = 0;
-      if (paramValue(in->get(in, i), id, value)) core_->setParameter(static_cast<int32_t>(id), value);
+      if (paramValue(in->get(in, i), id, value)) {
+        core_->setParameter(static_cast<int32_t>(id), value);
+        told(id, value);
+      }
     }
     sendEdits(out);
   }
@@ -247,7 +254,10 @@ class Instance final : public plugin::CoreListener {
 
   // ---- The editor's edits (main thread) ----------------------------
 
-  void parameterEdited(int32_t index, float value) override { queueEdit({Edit::kValue, uint32_t(index), value}); }
+  void parameterEdited(int32_t index, float value) override {
+    if (validParam(uint32_t(index))) told(uint32_t(index), value);
+    queueEdit({Edit::kValue, uint32_t(index), value});
+  }
   void gestureBegan(int32_t index) override { queueEdit({Edit::kBegin, uint32_t(index), 0.0f}); }
   void gestureEnded(int32_t index) override {
     queueEdit({Edit::kEnd, uint32_t(index), 0.0f});
@@ -275,7 +285,25 @@ class Instance final : public plugin::CoreListener {
   }
 
   void rescanValues() {
+    for (uint32_t i = 0; i < kNumParams; ++i) told(i, core_->parameter(static_cast<int32_t>(i)));
     if (hostParams_ != nullptr) hostParams_->rescan(host_, kParamRescanValues | kParamRescanText);
+  }
+
+  // The value the host last heard of for each parameter (from its own
+  // events, the editor's edits or a rescan); any thread.
+  void told(Id id, float value) { hostKnows_[id].store(std::bit_cast<uint32_t>(value), std::memory_order_relaxed); }
+
+  // Values that changed without the host hearing of it (a quick setting of
+  // the editor sets them as the plain VST 2 setParameter does, telling no
+  // host): the host reads them again, which records no automation.
+  void rescanIfChangedUnheard() {
+    for (uint32_t i = 0; i < kNumParams; ++i) {
+      const uint32_t now = std::bit_cast<uint32_t>(core_->parameter(static_cast<int32_t>(i)));
+      if (now != hostKnows_[i].load(std::memory_order_relaxed)) {
+        rescanValues();
+        return;
+      }
+    }
   }
   void markDirty() {
     if (hostState_ != nullptr) hostState_->markDirty(host_);
@@ -514,7 +542,9 @@ class Instance final : public plugin::CoreListener {
   }
 
   void onTimer(Id timerId) {
-    if (guiCreated_ && timerId == timerId_) core_->idleEditor();
+    if (!guiCreated_ || timerId != timerId_) return;
+    core_->idleEditor();
+    rescanIfChangedUnheard();
   }
 
   // ---- Extensions --------------------------------------------------
@@ -545,6 +575,7 @@ class Instance final : public plugin::CoreListener {
   size_t pendingSize_ = 0;
   std::atomic<int> pendingFlag_{kStateIdle};
   std::atomic<bool> stateApplied_{false};
+  std::array<std::atomic<uint32_t>, kNumParams> hostKnows_{};
 
   bool guiCreated_ = false;
   unsigned long parent_ = 0;

@@ -7,13 +7,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "gui/cframe.h"
 #include "gui/cknob.h"
+#include "gui/coptionmenu.h"
+#include "gui/x11/x11_common.h"
 #include "platform/module_path.h"
 #include "plugin/amp_effect.h"
 #include "skin/skin_editor.h"
@@ -50,9 +54,10 @@ class ClapEditor : public ::testing::Test {
   }
   void TearDown() override { platform::setModuleFolderOverride(""); }
 
-  // Where the default skin puts the knob of a parameter, from the same
-  // editor opened in-process.
-  CRect knobRect(int32_t tag) {
+  // Where the default skin puts the control of a tag, from the same editor
+  // opened in-process.
+  template <typename View>
+  CRect viewRect(int32_t tag) {
     auto effect = std::make_unique<AmpEffect>(quietHost);
     CRect rect;
     ERect* r = nullptr;
@@ -61,8 +66,8 @@ class ClapEditor : public ::testing::Test {
     effect->dispatcher(effEditOpen, 0, 0, reinterpret_cast<void*>(host), 0);
     CFrame* frame = static_cast<SkinEditor*>(effect->getEditor())->getFrame();
     for (int32_t i = 0; frame != nullptr && i < frame->getNbViews(); ++i) {
-      auto* knob = dynamic_cast<CKnob*>(frame->getView(i));
-      if (knob != nullptr && knob->getTag() == tag) rect = knob->getViewSize();
+      auto* view = dynamic_cast<View*>(frame->getView(i));
+      if (view != nullptr && view->getTag() == tag) rect = view->getViewSize();
     }
     effect->dispatcher(effEditClose, 0, 0, nullptr, 0);
     connection->destroyWindow(host);
@@ -128,7 +133,7 @@ TEST_F(ClapEditor, AnnouncesAnEmbeddedX11EditorOfTheSkinsSize) {
 }
 
 TEST_F(ClapEditor, DraggingAKnobReachesTheHostAsAGestureThroughTheAudioThread) {
-  const CRect knob = knobRect(6);  // "Tone"
+  const CRect knob = viewRect<CKnob>(6);  // "Tone"
   ASSERT_GT(knob.right, knob.left);
   claphost::Instance in(library, "com.velkora.tonmark");
   ASSERT_TRUE(in.ok());
@@ -175,6 +180,56 @@ TEST_F(ClapEditor, DraggingAKnobReachesTheHostAsAGestureThroughTheAudioThread) {
   EXPECT_FLOAT_EQ(static_cast<float>(in.value(6)), 0.1f);
 
   in.deactivate();
+  in.gui()->destroy(in.plugin());
+  connection->destroyWindow(host);
+}
+
+// A quick setting sets values as the plain VST 2 setParameter does: no
+// automation, but the host reads the values again.
+TEST_F(ClapEditor, AQuickSettingMakesTheHostReadTheValuesAgain) {
+  const CRect menu = viewRect<COptionMenu>(SkinEditor::kFirstWizardTag);
+  ASSERT_GT(menu.right, menu.left);
+  claphost::Instance in(library, "com.velkora.tonmark");
+  ASSERT_TRUE(in.ok());
+  uint32_t w = 0, h = 0;
+  ASSERT_TRUE(in.gui()->getSize(in.plugin(), &w, &h));
+  const Window host = connection->createHostWindow(static_cast<int>(w), static_cast<int>(h));
+  ASSERT_TRUE(embed(in, host));
+  in.fireTimers();
+  const int rescans = in.rescans;
+  std::vector<double> before;
+  for (uint32_t i = 0; i < 11; ++i) before.push_back(in.value(i));
+
+  const CRect at = connection->screenRect(host);
+  std::atomic<bool> done{false};
+  std::thread user([&] {
+    xtest::Connection u;
+    u.watchMappedWindows();
+    u.click(at.left + (menu.left + menu.right) / 2, at.top + (menu.top + menu.bottom) / 2);
+    Window popup = u.nextMapped();
+    if (popup == 0) std::abort();  // the editor would wait in its menu forever
+    const CRect r = u.screenRect(popup);
+    // Row 3: "Heavy compression" (row 0 is the menu's title).
+    u.click(r.left + 40, r.top + x11::kMenuBorder + 3 * x11::kMenuRowHeight + x11::kMenuRowHeight / 2);
+    done = true;
+  });
+  EXPECT_TRUE(xtest::until([&] { in.fireTimers(); }, [&] { return done.load(); }, 20000));
+  user.join();
+  std::vector<ParamEvent> out;
+  EXPECT_TRUE(xtest::until(
+      [&] {
+        in.fireTimers();
+        in.flush({}, &out);
+      },
+      [&] { return in.rescans > rescans; }));
+  bool changed = false;
+  for (uint32_t i = 0; i < 11; ++i) changed = changed || in.value(i) != before[i];
+  EXPECT_TRUE(changed);
+  for (const ParamEvent& e : out) EXPECT_NE(e.type, kEventParamValue) << e.param;
+  // Once read, nothing more is asked.
+  const int after = in.rescans;
+  in.fireTimers();
+  EXPECT_EQ(in.rescans, after);
   in.gui()->destroy(in.plugin());
   connection->destroyWindow(host);
 }
