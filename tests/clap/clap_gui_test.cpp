@@ -168,9 +168,9 @@ TEST_F(ClapEditor, DraggingAKnobReachesTheHostAsAGestureThroughTheAudioThread) {
   for (size_t i = 1; i + 1 < out.size(); ++i) EXPECT_EQ(out[i].type, kEventParamValue) << i;
   EXPECT_GT(in.value(6), before);
   EXPECT_EQ(out[out.size() - 2].value, in.value(6));
-  EXPECT_GE(in.flushRequests, 1);
-  EXPECT_GE(in.dirtyMarks, 1);
-  EXPECT_TRUE(in.threadFaults.empty()) << in.threadFaults.front();
+  EXPECT_GE(in.flushRequests.load(), 1);
+  EXPECT_GE(in.dirtyMarks.load(), 1);
+  EXPECT_TRUE(in.threadFaults().empty()) << in.threadFaults().front();
 
   // A value from the host moves the knob; it is no edit of the user's.
   out.clear();
@@ -196,7 +196,7 @@ TEST_F(ClapEditor, AQuickSettingMakesTheHostReadTheValuesAgain) {
   const Window host = connection->createHostWindow(static_cast<int>(w), static_cast<int>(h));
   ASSERT_TRUE(embed(in, host));
   in.fireTimers();
-  const int rescans = in.rescans;
+  const int rescans = in.rescans.load();
   std::vector<double> before;
   for (uint32_t i = 0; i < 11; ++i) before.push_back(in.value(i));
 
@@ -221,15 +221,15 @@ TEST_F(ClapEditor, AQuickSettingMakesTheHostReadTheValuesAgain) {
         in.fireTimers();
         in.flush({}, &out);
       },
-      [&] { return in.rescans > rescans; }));
+      [&] { return in.rescans.load() > rescans; }));
   bool changed = false;
   for (uint32_t i = 0; i < 11; ++i) changed = changed || in.value(i) != before[i];
   EXPECT_TRUE(changed);
   for (const ParamEvent& e : out) EXPECT_NE(e.type, kEventParamValue) << e.param;
   // Once read, nothing more is asked.
-  const int after = in.rescans;
+  const int after = in.rescans.load();
   in.fireTimers();
-  EXPECT_EQ(in.rescans, after);
+  EXPECT_EQ(in.rescans.load(), after);
   in.gui()->destroy(in.plugin());
   connection->destroyWindow(host);
 }

@@ -38,6 +38,14 @@ bool Library::load(const std::string& path) {
 
 namespace {
 
+// Whether this thread is inside an audio-thread call of the plug-in.
+thread_local bool inAudioCall = false;
+
+struct AudioCall {
+  AudioCall() { inAudioCall = true; }
+  ~AudioCall() { inAudioCall = false; }
+};
+
 // The events of one call, as the plug-in reads and writes them.
 struct EventList {
   std::vector<EventParamValue> values;
@@ -122,13 +130,11 @@ Instance::Instance(const Library& library, const char* pluginId) : mainThread_(s
         [](const Host* h, uint32_t flags) {
           of(h)->mainThreadOnly("params.rescan");
           ++of(h)->rescans;
-          of(h)->lastRescanFlags = flags;
+          of(h)->lastRescanFlags.store(flags);
         },
         [](const Host* h, Id, uint32_t) { of(h)->mainThreadOnly("params.clear"); },
         [](const Host* h) {
-          if (of(h)->audioThread_ == std::this_thread::get_id()) {
-            of(h)->threadFaults.push_back("params.request_flush from the audio thread");
-          }
+          if (inAudioCall) of(h)->fault("params.request_flush from the audio thread");
           ++of(h)->flushRequests;
           of(h)->flushWanted_ = true;
         },
@@ -165,8 +171,8 @@ Instance::Instance(const Library& library, const char* pluginId) : mainThread_(s
         },
     };
     static const HostThreadCheck threads = {
-        [](const Host* h) { return std::this_thread::get_id() == of(h)->mainThread_; },
-        [](const Host* h) { return std::this_thread::get_id() == of(h)->audioThread_; },
+        [](const Host* h) { return std::this_thread::get_id() == of(h)->mainThread_ && !inAudioCall; },
+        [](const Host*) { return inAudioCall; },
     };
     static const HostLog log = {[](const Host*, int32_t, const char*) {}};
     static const HostPresetLoad presets = {
@@ -214,7 +220,17 @@ Instance::~Instance() {
 }
 
 void Instance::mainThreadOnly(const char* what) {
-  if (std::this_thread::get_id() != mainThread_) threadFaults.push_back(std::string(what) + " off the main thread");
+  if (std::this_thread::get_id() != mainThread_ || inAudioCall) fault(std::string(what) + " off the main thread");
+}
+
+void Instance::fault(const std::string& what) {
+  std::lock_guard<std::mutex> lock(faultsLock_);
+  faults_.push_back(what);
+}
+
+std::vector<std::string> Instance::threadFaults() const {
+  std::lock_guard<std::mutex> lock(faultsLock_);
+  return faults_;
 }
 
 bool Instance::activate(double sampleRate, uint32_t maxFrames) {
@@ -246,26 +262,20 @@ ProcessStatus Instance::process(const std::vector<const float*>& inputs, const s
   p.audioOutputsCount = outs.empty() ? 0 : 1;
   p.inEvents = &list.in;
   p.outEvents = &list.outList;
-  audioThread_ = std::this_thread::get_id();
-  mainThread_ = std::thread::id();  // while the block runs, this is the audio thread
-  const ProcessStatus status = plugin_->process(plugin_, &p);
-  mainThread_ = std::this_thread::get_id();
-  audioThread_ = std::thread::id();
-  return status;
+  AudioCall audio;
+  return plugin_->process(plugin_, &p);
 }
 
 void Instance::flush(const std::vector<ParamEvent>& events, std::vector<ParamEvent>* out) {
   if (params_ == nullptr) return;
   EventList list(events);
   list.out = out;
-  const std::thread::id self = std::this_thread::get_id();
   if (active_) {
-    audioThread_ = self;
-    mainThread_ = std::thread::id();
+    AudioCall audio;
+    params_->flush(plugin_, &list.in, &list.outList);
+  } else {
+    params_->flush(plugin_, &list.in, &list.outList);
   }
-  params_->flush(plugin_, &list.in, &list.outList);
-  mainThread_ = self;
-  audioThread_ = std::thread::id();
 }
 
 double Instance::value(Id param) const {
@@ -310,14 +320,8 @@ void Instance::fireTimers() {
 }
 
 void Instance::serviceRequests() {
-  if (callbackWanted_) {
-    callbackWanted_ = false;
-    plugin_->onMainThread(plugin_);
-  }
-  if (flushWanted_ && !active_) {
-    flushWanted_ = false;
-    flush({});
-  }
+  if (callbackWanted_.exchange(false)) plugin_->onMainThread(plugin_);
+  if (!active_ && flushWanted_.exchange(false)) flush({});
 }
 
 }  // namespace claphost

@@ -7,7 +7,9 @@
 // asks of them, and checks the thread of each call it can: what CLAP allows
 // only on the main thread must not come from the audio thread.
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,8 +47,9 @@ class Library {
 };
 
 // One plug-in instance and the host around it. The thread that constructs
-// it is the main thread; process and flush while active mark the calling
-// thread as the audio thread for their duration.
+// it is the main thread; process, and flush while active, make the calling
+// thread the audio thread for their duration (the main thread may play it
+// too, one call at a time, or another thread may).
 class Instance {
  public:
   Instance(const Library& library, const char* pluginId);
@@ -94,20 +97,22 @@ class Instance {
   // request_flush (flush while inactive, on this thread).
   void serviceRequests();
 
-  // What the plug-in asked of the host.
-  int flushRequests = 0;
-  int callbackRequests = 0;
-  int rescans = 0;
-  uint32_t lastRescanFlags = 0;
-  int dirtyMarks = 0;
-  int resizeRequests = 0;
-  int presetsLoaded = 0;
-  int presetErrors = 0;
-  std::vector<std::string> threadFaults;  // main-thread calls from the audio thread
+  // What the plug-in asked of the host (from any thread).
+  std::atomic<int> flushRequests{0};
+  std::atomic<int> callbackRequests{0};
+  std::atomic<int> rescans{0};
+  std::atomic<uint32_t> lastRescanFlags{0};
+  std::atomic<int> dirtyMarks{0};
+  std::atomic<int> resizeRequests{0};
+  std::atomic<int> presetsLoaded{0};
+  std::atomic<int> presetErrors{0};
+  // Calls made on a thread CLAP does not allow for them.
+  std::vector<std::string> threadFaults() const;
 
  private:
   static Instance* of(const clapabi::Host* host) { return static_cast<Instance*>(host->hostData); }
   void mainThreadOnly(const char* what);
+  void fault(const std::string& what);
 
   clapabi::Host host_{};
   const clapabi::Plugin* plugin_ = nullptr;
@@ -116,16 +121,17 @@ class Instance {
   const clapabi::PluginParams* params_ = nullptr;
   const clapabi::PluginState* state_ = nullptr;
   const clapabi::PluginGui* gui_ = nullptr;
-  std::thread::id mainThread_;
-  std::thread::id audioThread_;
+  const std::thread::id mainThread_;
+  mutable std::mutex faultsLock_;
+  std::vector<std::string> faults_;
   struct Timer {
     clapabi::Id id;
     uint32_t periodMs;
   };
   std::vector<Timer> timers_;
   clapabi::Id nextTimer_ = 1;
-  bool callbackWanted_ = false;
-  bool flushWanted_ = false;
+  std::atomic<bool> callbackWanted_{false};
+  std::atomic<bool> flushWanted_{false};
 };
 
 }  // namespace claphost

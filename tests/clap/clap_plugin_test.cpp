@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <limits>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "plugin/parameters.h"
@@ -73,7 +75,7 @@ class ClapPlugin : public ::testing::Test {
     }
     in->plugin()->stopProcessing(in->plugin());
     in->deactivate();
-    EXPECT_TRUE(in->threadFaults.empty()) << in->threadFaults.front();
+    EXPECT_TRUE(in->threadFaults().empty()) << in->threadFaults().front();
     return out;
   }
 
@@ -239,7 +241,7 @@ TEST_F(ClapPlugin, StateIsTheVst2BankChunkAndRoundTrips) {
   auto b = create();
   ASSERT_TRUE(b->load(state, 1));
   for (uint32_t i = 0; i < kNumParams; ++i) EXPECT_EQ(b->value(i), a->value(i)) << i;
-  EXPECT_GE(b->rescans, 1);
+  EXPECT_GE(b->rescans.load(), 1);
   std::vector<uint8_t> again;
   ASSERT_TRUE(b->save(again));
   EXPECT_EQ(again, state);
@@ -290,18 +292,18 @@ TEST_F(ClapPlugin, StateLoadedWhileActiveReachesTheAudioThreadBetweenBlocks) {
 
   auto in = create();
   ASSERT_TRUE(in->activate(44100.0, 256));
-  const int flushesBefore = in->flushRequests;
+  const int flushesBefore = in->flushRequests.load();
   ASSERT_TRUE(in->load(state));
-  EXPECT_GT(in->flushRequests, flushesBefore);  // so a block or flush takes it soon
+  EXPECT_GT(in->flushRequests.load(), flushesBefore);  // so a block or flush takes it soon
   std::vector<float> l(256, 0.1f), r(256, 0.1f);
   in->process({l.data(), r.data()}, {l.data(), r.data()}, 256, {});
   EXPECT_EQ(in->value(9), source->value(9));
   EXPECT_EQ(in->value(7), 1.0);
-  EXPECT_GE(in->callbackRequests, 1);
-  const int rescansBefore = in->rescans;
+  EXPECT_GE(in->callbackRequests.load(), 1);
+  const int rescansBefore = in->rescans.load();
   in->serviceRequests();
-  EXPECT_GT(in->rescans, rescansBefore);
-  EXPECT_TRUE(in->threadFaults.empty()) << in->threadFaults.front();
+  EXPECT_GT(in->rescans.load(), rescansBefore);
+  EXPECT_TRUE(in->threadFaults().empty()) << in->threadFaults().front();
 }
 
 TEST_F(ClapPlugin, BadEventsAndValuesDoNoHarm) {
@@ -371,7 +373,7 @@ TEST_F(ClapPlugin, ResetIsTheVst2SuspendAndResume) {
   in->process({input.left.data(), input.right.data()}, {l.data(), r.data()}, 4096, {{0, kEventParamValue, 9, 0.8}});
   in->plugin()->reset(in->plugin());
   in->process({&input.left[4096], &input.right[4096]}, {&l[4096], &r[4096]}, 4096, {});
-  EXPECT_TRUE(in->threadFaults.empty());
+  EXPECT_TRUE(in->threadFaults().empty());
 
   testhost::PluginLibrary vst;
   ASSERT_TRUE(vst.load(testhost::pluginFileIn(TONMARK_PLUGIN_DIR))) << vst.error();
@@ -494,14 +496,14 @@ TEST_F(ClapPlugin, APresetLoadChoosesTheProgram) {
   ASSERT_TRUE(presets->fromLocation(in->plugin(), kPresetLocationPlugin, nullptr, "10"));
   effect.setProgram(10);
   for (uint32_t i = 0; i < kNumParams; ++i) EXPECT_EQ(in->value(i), effect.getParameter(i)) << i;
-  EXPECT_EQ(in->presetsLoaded, 1);
-  EXPECT_GE(in->rescans, 1);
+  EXPECT_EQ(in->presetsLoaded.load(), 1);
+  EXPECT_GE(in->rescans.load(), 1);
 
   for (const char* key : {"16", "-1", "", "010", "abc", "1x", static_cast<const char*>(nullptr)}) {
     EXPECT_FALSE(presets->fromLocation(in->plugin(), kPresetLocationPlugin, nullptr, key)) << (key ? key : "null");
   }
   EXPECT_FALSE(presets->fromLocation(in->plugin(), kPresetLocationFile, "/tmp/x", "3"));
-  EXPECT_EQ(in->presetErrors, 8);
+  EXPECT_EQ(in->presetErrors.load(), 8);
   EXPECT_EQ(in->value(8), effect.getParameter(8));
 
   // While playing, the next block takes it.
@@ -511,7 +513,49 @@ TEST_F(ClapPlugin, APresetLoadChoosesTheProgram) {
   in->process({l.data(), r.data()}, {l.data(), r.data()}, 64, {});
   effect.setProgram(3);
   for (uint32_t i = 0; i < kNumParams; ++i) EXPECT_EQ(in->value(i), effect.getParameter(i)) << i;
-  EXPECT_TRUE(in->threadFaults.empty());
+  EXPECT_TRUE(in->threadFaults().empty());
+}
+
+// The threads as a host runs them at once: blocks with parameter events on
+// an audio thread while the main thread reads values and texts, loads
+// states and presets and serves the plug-in's requests. (Run under
+// ThreadSanitizer in the test command.)
+TEST_F(ClapPlugin, TheAudioAndTheMainThreadAtOnce) {
+  auto in = create();
+  std::vector<uint8_t> a, b;
+  ASSERT_TRUE(in->save(a));
+  in->flush({{0, kEventParamValue, 9, 0.9}, {0, kEventParamValue, 7, 1.0}});
+  ASSERT_TRUE(in->save(b));
+  ASSERT_TRUE(in->activate(48000.0, 128));
+  const auto* presets = in->extension<PluginPresetLoad>(kExtPresetLoad);
+  ASSERT_NE(presets, nullptr);
+
+  std::atomic<bool> finite{true};
+  std::thread audio([&] {
+    std::vector<float> l(128), r(128);
+    for (int block = 0; block < 600; ++block) {
+      for (size_t i = 0; i < l.size(); ++i) l[i] = r[i] = 0.3f * std::sin(0.02f * static_cast<float>(i + block));
+      const uint32_t param = static_cast<uint32_t>(block % 11);
+      in->process({l.data(), r.data()}, {l.data(), r.data()}, 128,
+                  {{static_cast<uint32_t>(block % 128), kEventParamValue, param, (block % 7) / 6.0}});
+      for (float x : l) finite = finite && std::isfinite(x);
+    }
+  });
+  char text[64];
+  for (int i = 0; i < 200; ++i) {
+    ASSERT_TRUE(in->load(i % 2 == 0 ? a : b));
+    for (uint32_t p = 0; p < kNumParams; ++p) {
+      EXPECT_GE(in->value(p), 0.0);
+      in->params()->valueToText(in->plugin(), p, in->value(p), text, sizeof text);
+    }
+    if (i % 10 == 0) presets->fromLocation(in->plugin(), kPresetLocationPlugin, nullptr, "4");
+    in->serviceRequests();
+  }
+  audio.join();
+  EXPECT_TRUE(finite);
+  in->deactivate();
+  in->serviceRequests();
+  EXPECT_TRUE(in->threadFaults().empty()) << in->threadFaults().front();
 }
 
 // Installed, ~/.clap/Tonmark.clap is a link to the library in the plug-in

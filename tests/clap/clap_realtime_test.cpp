@@ -128,7 +128,7 @@ TEST(ClapRealtime, TheAudioThreadAllocatesNothing) {
   EXPECT_GT(allocationsIn([&] { loaded = in.load(state); }), 0);
   ASSERT_TRUE(loaded);
   EXPECT_EQ(allocationsIn([&] { plugin->process(plugin, &p); }), 0);
-  EXPECT_TRUE(in.threadFaults.empty());
+  EXPECT_TRUE(in.threadFaults().empty());
 }
 
 }  // namespace
