@@ -51,12 +51,15 @@ if has_stage tsan; then
   CC=clang CXX=clang++ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTONMARK_BENCH=OFF -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_C_FLAGS=-fsanitize=thread \
     -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
-  cmake --build build/tsan -j "$jobs" --target dsp_handover_tests skin_editor_tests effect_thread_tests
+  cmake --build build/tsan -j "$jobs" --target dsp_handover_tests skin_editor_tests effect_thread_tests \
+    clap_thread_tests
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build/tsan/tests/dsp/dsp_handover_tests
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build/tsan/tests/skin_editor/skin_editor_tests \
     --gtest_filter='SkinEditorThreads.*:ParameterHandover.*'
   # The real effect with its editor: an audio thread and three writers.
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build/tsan/tests/plugin/effect_thread_tests
+  # The CLAP plug-in: its audio thread against its main thread.
+  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build/tsan/tests/clap/clap_thread_tests
 fi
 
 if has_stage win32; then

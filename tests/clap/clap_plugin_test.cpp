@@ -516,48 +516,6 @@ TEST_F(ClapPlugin, APresetLoadChoosesTheProgram) {
   EXPECT_TRUE(in->threadFaults().empty());
 }
 
-// The threads as a host runs them at once: blocks with parameter events on
-// an audio thread while the main thread reads values and texts, loads
-// states and presets and serves the plug-in's requests. (Run under
-// ThreadSanitizer in the test command.)
-TEST_F(ClapPlugin, TheAudioAndTheMainThreadAtOnce) {
-  auto in = create();
-  std::vector<uint8_t> a, b;
-  ASSERT_TRUE(in->save(a));
-  in->flush({{0, kEventParamValue, 9, 0.9}, {0, kEventParamValue, 7, 1.0}});
-  ASSERT_TRUE(in->save(b));
-  ASSERT_TRUE(in->activate(48000.0, 128));
-  const auto* presets = in->extension<PluginPresetLoad>(kExtPresetLoad);
-  ASSERT_NE(presets, nullptr);
-
-  std::atomic<bool> finite{true};
-  std::thread audio([&] {
-    std::vector<float> l(128), r(128);
-    for (int block = 0; block < 600; ++block) {
-      for (size_t i = 0; i < l.size(); ++i) l[i] = r[i] = 0.3f * std::sin(0.02f * static_cast<float>(i + block));
-      const uint32_t param = static_cast<uint32_t>(block % 11);
-      in->process({l.data(), r.data()}, {l.data(), r.data()}, 128,
-                  {{static_cast<uint32_t>(block % 128), kEventParamValue, param, (block % 7) / 6.0}});
-      for (float x : l) finite = finite && std::isfinite(x);
-    }
-  });
-  char text[64];
-  for (int i = 0; i < 200; ++i) {
-    ASSERT_TRUE(in->load(i % 2 == 0 ? a : b));
-    for (uint32_t p = 0; p < kNumParams; ++p) {
-      EXPECT_GE(in->value(p), 0.0);
-      in->params()->valueToText(in->plugin(), p, in->value(p), text, sizeof text);
-    }
-    if (i % 10 == 0) presets->fromLocation(in->plugin(), kPresetLocationPlugin, nullptr, "4");
-    in->serviceRequests();
-  }
-  audio.join();
-  EXPECT_TRUE(finite);
-  in->deactivate();
-  in->serviceRequests();
-  EXPECT_TRUE(in->threadFaults().empty()) << in->threadFaults().front();
-}
-
 // Installed, ~/.clap/Tonmark.clap is a link to the library in the plug-in
 // folder: loaded through it, the plug-in finds its bank and its skin there.
 TEST(ClapInstall, LoadedThroughALinkItFindsItsFolder) {
