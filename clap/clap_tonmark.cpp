@@ -95,7 +95,11 @@ class Instance final : public plugin::CoreListener {
     if (hostTimers_ != nullptr && (hostTimers_->registerTimer == nullptr || hostTimers_->unregisterTimer == nullptr)) {
       hostTimers_ = nullptr;
     }
-    pendingState_.resize(kMaxStateSize);
+    try {
+      pendingState_.resize(kMaxStateSize);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
     for (uint32_t i = 0; i < kNumParams; ++i) told(i, core_->parameter(static_cast<int32_t>(i)));
     return true;
   }
@@ -128,7 +132,8 @@ class Instance final : public plugin::CoreListener {
   }
 
   void reset() {
-    // Glides, filters and the room start again from the current values.
+    // The effect's resume: glides and the room start again from the
+    // current values.
     core_->deactivate();
     core_->activate();
   }
