@@ -9,7 +9,6 @@
 #include <memory>
 #include <new>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "clap/edit_queue.h"
@@ -95,11 +94,6 @@ class Instance final : public plugin::CoreListener {
     if (hostTimers_ != nullptr && (hostTimers_->registerTimer == nullptr || hostTimers_->unregisterTimer == nullptr)) {
       hostTimers_ = nullptr;
     }
-    try {
-      pendingState_.resize(kMaxStateSize);
-    } catch (const std::bad_alloc&) {
-      return false;
-    }
     for (uint32_t i = 0; i < kNumParams; ++i) told(i, core_->parameter(static_cast<int32_t>(i)));
     return true;
   }
@@ -126,9 +120,6 @@ class Instance final : public plugin::CoreListener {
     if (!active_) return;
     active_ = false;
     core_->deactivate();
-    // A state that no block took in yet is applied here, on the main thread.
-    takePendingState();
-    if (stateApplied_.exchange(false)) rescanValues();
   }
 
   void reset() {
@@ -142,7 +133,6 @@ class Instance final : public plugin::CoreListener {
 
   ProcessStatus process(const Process* p) {
     if (p == nullptr || core_ == nullptr) return kProcessError;
-    applyPendingState();
     sendEdits(p->outEvents);
 
     const uint32_t frames = p->framesCount;
@@ -205,7 +195,6 @@ class Instance final : public plugin::CoreListener {
 
   void flush(const InputEvents* in, const OutputEvents* out) {
     if (core_ == nullptr) return;
-    applyPendingState();
     const uint32_t count = in != nullptr && in->size != nullptr && in->get != nullptr ? in->size(in) : 0;
     for (uint32_t i = 0; i < count; ++i) {
       Id id = 0;
@@ -314,9 +303,7 @@ class Instance final : public plugin::CoreListener {
     if (hostState_ != nullptr) hostState_->markDirty(host_);
   }
 
-  void onMainThread() {
-    if (stateApplied_.exchange(false)) rescanValues();
-  }
+  void onMainThread() {}
 
   // ---- Parameters --------------------------------------------------
 
@@ -393,52 +380,15 @@ class Instance final : public plugin::CoreListener {
       if (n == 0) break;
       size += static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(n), data.size() - size));
     }
-    if (!plugin::Core::isState(data.data(), size)) return false;
     return takeState(data.data(), size);
   }
 
-  // A checked state: loaded at once while inactive, else handed to the
-  // audio thread.
+  // The effect takes a state on the main thread also while a block runs
+  // (its values are single atomic words, the chain takes changes from any
+  // thread); the host then reads the values again.
   bool takeState(const uint8_t* data, size_t size) {
-    if (!active_) {
-      if (!core_->loadState(data, size)) return false;
-      rescanValues();
-      return true;
-    }
-    // Active: the audio thread takes it between two blocks (or in a flush,
-    // which the request below brings about while no block runs).
-    // A state that no block took in yet is replaced; one being applied
-    // right now is waited for.
-    for (;;) {
-      int current = pendingFlag_.load(std::memory_order_acquire);
-      if ((current == kStateIdle || current == kStateReady) &&
-          pendingFlag_.compare_exchange_weak(current, kStateWriting, std::memory_order_acquire)) {
-        break;
-      }
-      std::this_thread::yield();
-    }
-    std::memcpy(pendingState_.data(), data, size);
-    pendingSize_ = size;
-    pendingFlag_.store(kStateReady, std::memory_order_release);
-    if (hostParams_ != nullptr) hostParams_->requestFlush(host_);
-    return true;
-  }
-
-  // Audio thread (or main thread while inactive): the state loaded while
-  // active, applied between two samples.
-  void applyPendingState() {
-    if (pendingFlag_.load(std::memory_order_relaxed) != kStateReady) return;
-    if (!takePendingState()) return;
-    // The host reads the new values on its main thread.
-    if (host_->requestCallback != nullptr) host_->requestCallback(host_);
-  }
-
-  bool takePendingState() {
-    int expected = kStateReady;
-    if (!pendingFlag_.compare_exchange_strong(expected, kStateApplying, std::memory_order_acquire)) return false;
-    core_->loadState(pendingState_.data(), pendingSize_);
-    stateApplied_.store(true, std::memory_order_relaxed);
-    pendingFlag_.store(kStateIdle, std::memory_order_release);
+    if (!core_->loadState(data, size)) return false;
+    rescanValues();
     return true;
   }
 
@@ -449,20 +399,15 @@ class Instance final : public plugin::CoreListener {
   // number, see the preset provider).
   bool loadPreset(uint32_t kind, const char* location, const char* key) {
     int32_t program = -1;
-    const bool ok = kind == kPresetLocationPlugin && programFromKey(key, program);
-    std::vector<uint8_t> state;
-    if (ok) {
-      state = core_->saveState();
-      const size_t at = state.size() - plugin::kStateTrailerSize + 4;
-      for (int i = 0; i < 4; ++i) state[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(program) >> (8 * i));
-    }
     const auto* hostPresets = static_cast<const HostPresetLoad*>(hostExtension(kExtPresetLoad));
-    if (!ok || !takeState(state.data(), state.size())) {
+    if (kind != kPresetLocationPlugin || !programFromKey(key, program)) {
       if (hostPresets != nullptr && hostPresets->onError != nullptr) {
         hostPresets->onError(host_, kind, location, key, 0, "Tonmark has no such preset");
       }
       return false;
     }
+    core_->setProgram(program);
+    rescanValues();
     markDirty();
     if (hostPresets != nullptr && hostPresets->loaded != nullptr) hostPresets->loaded(host_, kind, location, key);
     return true;
@@ -562,7 +507,6 @@ class Instance final : public plugin::CoreListener {
   const void* extension(const char* id) const;
 
  private:
-  enum { kStateIdle, kStateWriting, kStateReady, kStateApplying };
 
   Plugin plugin_{};
   const Host* host_;
@@ -576,10 +520,6 @@ class Instance final : public plugin::CoreListener {
   std::vector<float> spare_;
   EditQueue edits_;
 
-  std::vector<uint8_t> pendingState_;
-  size_t pendingSize_ = 0;
-  std::atomic<int> pendingFlag_{kStateIdle};
-  std::atomic<bool> stateApplied_{false};
   std::array<std::atomic<uint32_t>, kNumParams> hostKnows_{};
 
   bool guiCreated_ = false;

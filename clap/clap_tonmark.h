@@ -10,9 +10,10 @@
 //    params.flush while the plug-in is active (main thread otherwise).
 // The audio thread allocates nothing, takes no lock and makes no system
 // call. What the editor does (gestures, values) travels to the host's event
-// lists through a lock-free ring (edit_queue.h); a state loaded while the
-// plug-in is active is handed to the audio thread through a buffer of fixed
-// size and applied between two samples there.
+// lists through a lock-free ring (edit_queue.h). States and presets are
+// loaded on the main thread, also while blocks run: the effect keeps its
+// values as single atomic words and its chain takes changes from any
+// thread.
 
 #include "clap/clap_abi.h"
 

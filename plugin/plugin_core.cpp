@@ -1,5 +1,7 @@
 #include "plugin/plugin_core.h"
 
+#include <atomic>
+#include <cstddef>
 #include <cstring>
 #include <new>
 
@@ -99,7 +101,7 @@ class AmpCore final : public Core {
     info.name = parameterName(index);
     info.symbol = parameterSymbol(index);
     info.label = parameterLabel(index);
-    info.defaultValue = effect_->programRecord(0).values[index];
+    info.defaultValue = slotValue(0, index);
     info.stepCount = index == dsp::kDistort ? 1 : 0;
     return info;
   }
@@ -125,15 +127,31 @@ class AmpCore final : public Core {
   }
   std::vector<float> programValues(int32_t program) const override {
     if (program < 0 || program >= kNumPrograms) return {};
-    const ProgramRecord& r = effect_->programRecord(program);
-    return std::vector<float>(r.values, r.values + kNumParameters);
+    std::vector<float> values(kNumParameters);
+    for (int32_t i = 0; i < kNumParameters; ++i) values[i] = slotValue(program, i);
+    return values;
   }
 
+  // A program's value slot, read as the atomic word the effect writes it as
+  // (the audio thread writes the current program's slots).
+  float slotValue(int32_t program, int32_t index) const {
+    float& slot = const_cast<float&>(effect_->programRecord(program).values[index]);
+    return std::atomic_ref<float>(slot).load(std::memory_order_relaxed);
+  }
+
+  // The records one by one: the names as bytes, the value slots as the
+  // atomic words the audio thread may be writing while a host saves.
   std::vector<uint8_t> bankChunk() const override {
-    void* data = nullptr;
-    const VstInt32 size = effect_->getChunk(&data, false);
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    return std::vector<uint8_t>(bytes, bytes + size);
+    std::vector<uint8_t> chunk(static_cast<size_t>(AmpEffect::kBankChunkSize));
+    for (int32_t p = 0; p < kNumPrograms; ++p) {
+      uint8_t* to = chunk.data() + sizeof(ProgramRecord) * static_cast<size_t>(p);
+      std::memcpy(to, effect_->programRecord(p).name, ProgramRecord::kNameSize);
+      for (int32_t i = 0; i < ProgramRecord::kNumSlots; ++i) {
+        const float v = slotValue(p, i);
+        std::memcpy(to + offsetof(ProgramRecord, values) + sizeof(float) * static_cast<size_t>(i), &v, sizeof v);
+      }
+    }
+    return chunk;
   }
 
   bool setBankChunk(const void* data, size_t size, int32_t program) override {
@@ -231,18 +249,6 @@ VstIntPtr VSTCALLBACK coreHostCallback(AEffect* effect, VstInt32 opcode, VstInt3
 }
 
 }  // namespace
-
-bool Core::isState(const void* data, size_t size) {
-  if (data == nullptr) return false;
-  const size_t bank = static_cast<size_t>(AmpEffect::kBankChunkSize);
-  if (size == bank) return true;
-  if (size != bank + kStateTrailerSize) return false;
-  const auto* t = static_cast<const uint8_t*>(data) + bank;
-  if (std::memcmp(t, "TMpg", 4) != 0) return false;
-  const uint32_t program = static_cast<uint32_t>(t[4]) | static_cast<uint32_t>(t[5]) << 8 |
-                           static_cast<uint32_t>(t[6]) << 16 | static_cast<uint32_t>(t[7]) << 24;
-  return program < static_cast<uint32_t>(kNumPrograms);
-}
 
 std::unique_ptr<Core> Core::create(CoreListener* listener, EditorFactory editorFactory) {
   std::unique_ptr<AmpCore> core(new (std::nothrow) AmpCore(listener));

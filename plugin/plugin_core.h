@@ -121,10 +121,6 @@ class Core {
   virtual bool setBankChunk(const void* data, size_t size, int32_t program) = 0;
   virtual std::vector<uint8_t> saveState() const = 0;
   virtual bool loadState(const void* data, size_t size) = 0;
-  // Whether loadState would take data: a bare bank chunk, or one with a
-  // trailer naming a program 0..15. For layers that check a state on one
-  // thread and load it on another.
-  static bool isState(const void* data, size_t size);
 
   // The editor, on the GUI thread. parentWindow is the native parent (an
   // X11 Window id or an HWND, cast to a pointer).

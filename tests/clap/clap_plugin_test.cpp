@@ -284,7 +284,7 @@ TEST_F(ClapPlugin, BadStatesAreRefusedAndChangeNothing) {
   EXPECT_FLOAT_EQ(static_cast<float>(other->value(6)), 0.42f);
 }
 
-TEST_F(ClapPlugin, StateLoadedWhileActiveReachesTheAudioThreadBetweenBlocks) {
+TEST_F(ClapPlugin, AStateLoadedWhilePlayingTakesEffectAtOnce) {
   auto source = create();
   source->flush({{0, kEventParamValue, 9, 0.05}, {0, kEventParamValue, 7, 1.0}});
   std::vector<uint8_t> state;
@@ -292,17 +292,17 @@ TEST_F(ClapPlugin, StateLoadedWhileActiveReachesTheAudioThreadBetweenBlocks) {
 
   auto in = create();
   ASSERT_TRUE(in->activate(44100.0, 256));
-  const int flushesBefore = in->flushRequests.load();
-  ASSERT_TRUE(in->load(state));
-  EXPECT_GT(in->flushRequests.load(), flushesBefore);  // so a block or flush takes it soon
   std::vector<float> l(256, 0.1f), r(256, 0.1f);
   in->process({l.data(), r.data()}, {l.data(), r.data()}, 256, {});
+  const int rescansBefore = in->rescans.load();
+  ASSERT_TRUE(in->load(state));
   EXPECT_EQ(in->value(9), source->value(9));
   EXPECT_EQ(in->value(7), 1.0);
-  EXPECT_GE(in->callbackRequests.load(), 1);
-  const int rescansBefore = in->rescans.load();
-  in->serviceRequests();
   EXPECT_GT(in->rescans.load(), rescansBefore);
+  in->process({l.data(), r.data()}, {l.data(), r.data()}, 256, {});
+  std::vector<uint8_t> again;
+  ASSERT_TRUE(in->save(again));
+  EXPECT_EQ(again, state);
   EXPECT_TRUE(in->threadFaults().empty()) << in->threadFaults().front();
 }
 
@@ -506,11 +506,11 @@ TEST_F(ClapPlugin, APresetLoadChoosesTheProgram) {
   EXPECT_EQ(in->presetErrors.load(), 8);
   EXPECT_EQ(in->value(8), effect.getParameter(8));
 
-  // While playing, the next block takes it.
+  // While playing as well.
   ASSERT_TRUE(in->activate(44100.0, 64));
-  ASSERT_TRUE(presets->fromLocation(in->plugin(), kPresetLocationPlugin, nullptr, "3"));
   std::vector<float> l(64), r(64);
   in->process({l.data(), r.data()}, {l.data(), r.data()}, 64, {});
+  ASSERT_TRUE(presets->fromLocation(in->plugin(), kPresetLocationPlugin, nullptr, "3"));
   effect.setProgram(3);
   for (uint32_t i = 0; i < kNumParams; ++i) EXPECT_EQ(in->value(i), effect.getParameter(i)) << i;
   EXPECT_TRUE(in->threadFaults().empty());

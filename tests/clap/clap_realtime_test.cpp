@@ -1,6 +1,5 @@
 // What Tonmark.clap does on the audio thread allocates nothing: blocks with
-// parameter events at any frame, flush, reset, and a state loaded while it
-// plays. This program replaces the global operator new (and exports it, so
+// parameter events at any frame, flush, reset, blocks after a state load. This program replaces the global operator new (and exports it, so
 // the dlopened plug-in's C++ runtime calls reach it) and counts the calls
 // made while the plug-in runs its audio-thread entry points.
 
@@ -121,9 +120,8 @@ TEST(ClapRealtime, TheAudioThreadAllocatesNothing) {
             0);
   EXPECT_EQ(allocationsIn([&] { params->flush(plugin, &lists.in, &lists.out); }), 0);
   EXPECT_EQ(allocationsIn([&] { plugin->reset(plugin); }), 0);
-  // The state is read on the main thread (where the plug-in's buffer for
-  // it counts, which shows the count sees into the plug-in); the block
-  // applies it.
+  // A state loaded on the main thread between blocks (where the plug-in's
+  // buffer for it counts, which shows the count sees into the plug-in).
   bool loaded = false;
   EXPECT_GT(allocationsIn([&] { loaded = in.load(state); }), 0);
   ASSERT_TRUE(loaded);

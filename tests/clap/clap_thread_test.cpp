@@ -53,6 +53,10 @@ TEST(ClapThreads, TheAudioAndTheMainThreadAtOnce) {
       in->params()->valueToText(in->plugin(), p, in->value(p), text, sizeof text);
     }
     if (i % 10 == 0) presets->fromLocation(in->plugin(), kPresetLocationPlugin, nullptr, "4");
+    if (i % 10 == 5) {
+      std::vector<uint8_t> saved;
+      EXPECT_TRUE(in->save(saved));
+    }
     in->serviceRequests();
   }
   audio.join();
