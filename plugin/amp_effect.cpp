@@ -103,7 +103,12 @@ void AmpEffect::setProgram(VstInt32 program) {
   // No record outside the sixteen is ever touched, whoever asks.
   if (program < 0 || program >= kNumPrograms) return;
   currentProgram().store(program, std::memory_order_relaxed);
-  for (VstInt32 i = 0; i < kNumParams; ++i) setParameter(i, slot(program, i).load(std::memory_order_relaxed));
+  for (VstInt32 i = 0; i < kNumParams; ++i) {
+    // Another thread has chosen another program meanwhile and applies its
+    // values: going on would store this program's values in that one.
+    if (currentProgram().load(std::memory_order_relaxed) != program) return;
+    setParameter(i, slot(program, i).load(std::memory_order_relaxed));
+  }
 }
 
 void AmpEffect::setProgramName(char* name) { copyName(programs[getProgram()].name, name); }

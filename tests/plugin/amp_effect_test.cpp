@@ -126,3 +126,34 @@ TEST(AmpEffectLoader, HandsAChunkBankToSetChunkAsTheBank) {
 
 // This program's editor layer: every effect gets a listening editor.
 AEffEditor* createAmpEditor(AudioEffectX* effect) { return new ListeningEditor(effect); }
+
+// Another thread choosing another program while one is being applied (here
+// right after the first program's fourth value): the later choice wins and
+// neither program's record takes the other's values.
+class InterruptedEffect : public AmpEffect {
+ public:
+  InterruptedEffect() : AmpEffect(quietHost) {}
+  void setParameter(VstInt32 index, float value) override {
+    AmpEffect::setParameter(index, value);
+    if (interruptAt == index) {
+      interruptAt = -1;
+      setProgram(5);
+    }
+  }
+  VstInt32 interruptAt = -1;
+};
+
+TEST(AmpEffectPrograms, AProgramChosenWhileAnotherIsAppliedWinsAndBothRecordsStayWhole) {
+  auto* effect = new InterruptedEffect;
+  std::vector<char> pattern = plugintest::patternBankChunk();
+  effect->setChunk(pattern.data(), AmpEffect::kBankChunkSize, false);
+  effect->interruptAt = 3;
+  effect->setProgram(2);
+  EXPECT_EQ(effect->getProgram(), 5);
+  for (VstInt32 i = 0; i < AmpEffect::kNumParams; ++i) {
+    EXPECT_EQ(effect->getParameter(i), plugintest::patternValue(5, i)) << i;
+    EXPECT_EQ(effect->programRecord(5).values[i], plugintest::patternValue(5, i)) << i;
+    EXPECT_EQ(effect->programRecord(2).values[i], plugintest::patternValue(2, i)) << i;
+  }
+  delete effect;
+}
