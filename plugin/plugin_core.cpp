@@ -1,7 +1,6 @@
 #include "plugin/plugin_core.h"
 
 #include <atomic>
-#include <cstddef>
 #include <cstring>
 #include <new>
 
@@ -139,19 +138,12 @@ class AmpCore final : public Core {
     return std::atomic_ref<float>(slot).load(std::memory_order_relaxed);
   }
 
-  // The records one by one: the names as bytes, the value slots as the
-  // atomic words the audio thread may be writing while a host saves.
   std::vector<uint8_t> bankChunk() const override {
-    std::vector<uint8_t> chunk(static_cast<size_t>(AmpEffect::kBankChunkSize));
-    for (int32_t p = 0; p < kNumPrograms; ++p) {
-      uint8_t* to = chunk.data() + sizeof(ProgramRecord) * static_cast<size_t>(p);
-      std::memcpy(to, effect_->programRecord(p).name, ProgramRecord::kNameSize);
-      for (int32_t i = 0; i < ProgramRecord::kNumSlots; ++i) {
-        const float v = slotValue(p, i);
-        std::memcpy(to + offsetof(ProgramRecord, values) + sizeof(float) * static_cast<size_t>(i), &v, sizeof v);
-      }
-    }
-    return chunk;
+    // getChunk copies the programs slot by slot at the call.
+    void* data = nullptr;
+    const VstInt32 size = effect_->getChunk(&data, false);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    return std::vector<uint8_t>(bytes, bytes + size);
   }
 
   bool setBankChunk(const void* data, size_t size, int32_t program) override {
