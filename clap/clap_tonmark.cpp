@@ -39,7 +39,7 @@ const PluginDescriptor kDescriptor = {
 };
 
 // The largest state the core reads: the bank chunk and its trailer.
-constexpr size_t kMaxStateSize = 2240 + plugin::kStateTrailerSize;
+constexpr size_t kMaxStateSize = plugin::kBankChunkBytes + plugin::kStateTrailerSize;
 
 bool validParam(Id id) { return id < kNumParams; }
 

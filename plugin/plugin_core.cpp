@@ -8,6 +8,9 @@
 #include "plugin/parameters.h"
 
 namespace plugin {
+
+static_assert(kBankChunkBytes == static_cast<size_t>(AmpEffect::kBankChunkSize));
+
 namespace {
 
 // The effect's calls to its host (the editor's automation and gestures, a

@@ -144,7 +144,9 @@ constexpr const char* kProductName = "Velkora Tonmark";
 constexpr const char* kVendorName = "Velkora";
 constexpr const char* kVersionText = "1.0.0";
 
-// The trailer of saveState: "TMpg" and the program as 32-bit little-endian.
+// The bank chunk's size (sixteen program records), and the trailer of
+// saveState: "TMpg" and the program as 32-bit little-endian.
+constexpr size_t kBankChunkBytes = 2240;
 constexpr size_t kStateTrailerSize = 8;
 
 }  // namespace plugin
