@@ -46,6 +46,10 @@ void AEffGUIEditor::deleteClosedFrame() {
   closedFrame_ = nullptr;
 }
 
+int AEffGUIEditor::eventFileDescriptor() const {
+  return frame != nullptr && frame->getBackend() != nullptr ? frame->getBackend()->eventFileDescriptor() : -1;
+}
+
 void AEffGUIEditor::idle() {
   deleteClosedFrame();
   if (updateFlag) {

@@ -36,6 +36,8 @@ class AEffGUIEditor : public AEffEditor {
   void idle() override;
   // The window of the frame's backend.
   void* editorWindow() const override;
+  // The frame's backend's (a window backend's display connection), or -1.
+  int eventFileDescriptor() const override;
 
   // The update pass: brings the frame's picture up to date.
   virtual void update();

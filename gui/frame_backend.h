@@ -63,6 +63,10 @@ class FrameBackend {
   // events here.
   virtual void idle() {}
 
+  // A descriptor that turns readable when events wait for idle (the X11
+  // backend's display connection), or -1.
+  virtual int eventFileDescriptor() const { return -1; }
+
   // The editor is closed while popupMenu waits (a host can close it from
   // inside the menu's modal loop): end the menu, answering nothing, and
   // hide the window. The frame is deleted once popupMenu has returned.

@@ -217,6 +217,11 @@ class AmpCore final : public Core {
     return editor != nullptr && editor->isOpen();
   }
 
+  int editorEventFileDescriptor() const override {
+    AEffEditor* editor = effect_->getEditor();
+    return editor != nullptr && editor->isOpen() ? editor->eventFileDescriptor() : -1;
+  }
+
   void idleEditor() override {
     AEffEditor* editor = effect_->getEditor();
     if (editor != nullptr && editor->isOpen()) editor->idle();

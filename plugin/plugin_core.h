@@ -134,6 +134,10 @@ class Core {
   // Window id or an HWND, cast to a pointer), for formats that hand it to
   // the host; null otherwise.
   virtual void* editorWindow() const = 0;
+  // A descriptor that turns readable when the open editor has events
+  // waiting (Linux: its display connection), for hosts that watch
+  // descriptors on their GUI loop (idleEditor reads them); -1 when none.
+  virtual int editorEventFileDescriptor() const = 0;
 
   // For tests and tools of our own: the effect behind the core.
   virtual AmpEffect& effect() = 0;

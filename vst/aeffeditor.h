@@ -35,6 +35,12 @@ class AEffEditor {
   // effEditIdle: the host's periodic call on its GUI thread.
   virtual void idle() {}
 
+  // A file descriptor that turns readable when the open editor's window has
+  // events waiting (on Linux its display connection), for hosts whose GUI
+  // loop watches descriptors; -1 when there is none. Reading the events is
+  // still idle's work.
+  virtual int eventFileDescriptor() const { return -1; }
+
   virtual bool isOpen() const { return systemWindow != nullptr; }
 
   // The editor's own window inside the host's (an X11 Window id or an HWND,

@@ -115,7 +115,7 @@ class Component;
 
 // ---- the editor's view -----------------------------------------------------
 
-class View final : public IPlugView, public ITimerHandler {
+class View final : public IPlugView, public ITimerHandler, public IEventHandler {
  public:
   View(Component* owner, plugin::Core* core);
   ~View();
@@ -127,6 +127,8 @@ class View final : public IPlugView, public ITimerHandler {
       *obj = static_cast<IPlugView*>(this);
     } else if (sameUid(iid, kITimerHandlerIid)) {
       *obj = static_cast<ITimerHandler*>(this);
+    } else if (sameUid(iid, kIEventHandlerIid)) {
+      *obj = static_cast<IEventHandler*>(this);
     } else {
       return kNoInterface;
     }
@@ -199,6 +201,8 @@ class View final : public IPlugView, public ITimerHandler {
   }
 
   void TONMARK_VST3_API onTimer() override;
+  // The editor's events are waiting on its descriptor.
+  void TONMARK_VST3_API onFDIsSet(FileDescriptor) override { onTimer(); }
 
   // The editor asks for a new size.
   bool resize(int32 width, int32 height) {
@@ -228,7 +232,11 @@ class View final : public IPlugView, public ITimerHandler {
     if (runLoop_->registerTimer(this, kEditorIdleMs) != kResultOk) {
       runLoop_->release();
       runLoop_ = nullptr;
+      return;
     }
+    // Events are read as they come, not only at the next tick.
+    const int fd = core_->editorEventFileDescriptor();
+    watchingFd_ = fd >= 0 && runLoop_->registerEventHandler(this, fd) == kResultOk;
 #endif
   }
 
@@ -237,6 +245,8 @@ class View final : public IPlugView, public ITimerHandler {
     winTimer_.stop();
 #else
     if (runLoop_ != nullptr) {
+      if (watchingFd_) runLoop_->unregisterEventHandler(this);
+      watchingFd_ = false;
       runLoop_->unregisterTimer(this);
       runLoop_->release();
       runLoop_ = nullptr;
@@ -261,6 +271,7 @@ class View final : public IPlugView, public ITimerHandler {
   platform::GuiTimer winTimer_;
 #else
   IRunLoop* runLoop_ = nullptr;
+  bool watchingFd_ = false;
 #endif
 };
 

@@ -83,6 +83,8 @@ class X11Backend : public FrameBackend {
     return chosen;
   }
 
+  int eventFileDescriptor() const override { return ConnectionNumber(display_); }
+
   void idle() override {
     if (drawn_) {
       // What the last idle drew has reached the server before anything

@@ -93,7 +93,12 @@ class Vst3Editor : public ::testing::Test {
 #ifdef _WIN32
     return wintest::pumpUntil(done, [this] { frame.fireTimers(); });
 #else
-    return xtest::until([this] { frame.fireTimers(); }, done);
+    return xtest::until(
+        [this] {
+          frame.serveDescriptors();
+          frame.fireTimers();
+        },
+        done);
 #endif
   }
 
@@ -161,6 +166,7 @@ TEST_F(Vst3Editor, OpenDragAKnobCloseAndOpenAgain) {
     ASSERT_EQ(view->attached(reinterpret_cast<void*>(host), type), kResultOk);
     EXPECT_EQ(view->attached(reinterpret_cast<void*>(host), type), kResultFalse) << "attached twice";
     ASSERT_EQ(frame.timers.size(), 1u) << "the view idles on the host's run loop";
+    ASSERT_EQ(frame.handlers.size(), 1u) << "and has its window's events served there";
     ASSERT_TRUE(until([&] { return connection->childCount(host) == 1; }));
     connection->moveTo(x0 + knob.x, y0 + knob.y);
     connection->press();
@@ -185,6 +191,7 @@ TEST_F(Vst3Editor, OpenDragAKnobCloseAndOpenAgain) {
     EXPECT_EQ(host.childCount(), 0);
 #else
     EXPECT_TRUE(frame.timers.empty()) << "the timer goes with the window";
+    EXPECT_TRUE(frame.handlers.empty()) << "and so does its descriptor";
     EXPECT_TRUE(until([&] { return connection->childCount(host) == 0; }));
     connection->destroyWindow(host);
 #endif

@@ -5,6 +5,10 @@
 
 #include "platform/dynamic_library.h"
 
+#ifndef _WIN32
+#include <poll.h>
+#endif
+
 namespace vst3host {
 
 using namespace vst3;
@@ -232,13 +236,24 @@ tresult PlugFrame::resizeView(IPlugView*, ViewRect*) {
   ++resizes;
   return kResultOk;
 }
-tresult PlugFrame::registerEventHandler(IEventHandler* h, FileDescriptor) {
-  handlers.push_back(h);
+tresult PlugFrame::registerEventHandler(IEventHandler* h, FileDescriptor fd) {
+  if (h == nullptr || fd < 0) return kInvalidArgument;
+  handlers.push_back({h, fd});
   return kResultOk;
 }
 tresult PlugFrame::unregisterEventHandler(IEventHandler* h) {
-  handlers.erase(std::remove(handlers.begin(), handlers.end(), h), handlers.end());
+  handlers.erase(std::remove_if(handlers.begin(), handlers.end(), [h](const auto& e) { return e.first == h; }),
+                 handlers.end());
   return kResultOk;
+}
+void PlugFrame::serveDescriptors() {
+#ifndef _WIN32
+  const auto now = handlers;
+  for (const auto& [handler, fd] : now) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 0) == 1 && (p.revents & POLLIN) != 0) handler->onFDIsSet(fd);
+  }
+#endif
 }
 tresult PlugFrame::registerTimer(ITimerHandler* h, TimerInterval) {
   timers.push_back(h);

@@ -93,8 +93,11 @@ class PlugFrame final : public vst3::IPlugFrame, public vst3::IRunLoop {
   vst3::tresult TONMARK_VST3_API unregisterTimer(vst3::ITimerHandler* h) override;
   // Fires every registered timer once.
   void fireTimers();
+  // Calls the handler of every registered descriptor that is readable now
+  // (none on Windows, whose hosts have no such loop).
+  void serveDescriptors();
   std::vector<vst3::ITimerHandler*> timers;
-  std::vector<vst3::IEventHandler*> handlers;
+  std::vector<std::pair<vst3::IEventHandler*, vst3::FileDescriptor>> handlers;
   int resizes = 0;
 };
 
