@@ -14,8 +14,9 @@
 // the analysed span, divided by that multiple. Each minimum is placed
 // between samples by a parabola through its three neighbouring values.
 //
-// Not for the audio thread: setSampleRate allocates, analyse takes about a
-// hundredth of a millisecond per millisecond of audio (see bench/). The
+// Not for the audio thread: setSampleRate allocates, and one analysis of a
+// window takes about 0.15 ms at 48 kHz (3 ms per second of audio at twenty
+// readings a second; bench/tuner_bench). The
 // audio thread copies its input into a SampleRing (dsp/sample_ring.h); the
 // GUI thread analyses the newest window of it.
 

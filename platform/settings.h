@@ -26,6 +26,17 @@ bool readSkinName(std::string& name);
 // home folder) or the name is longer than kMaxSkinNameLength.
 bool writeSkinName(const std::string& name);
 
+// The folder that holds the store, ending in the path separator: where
+// programs of the system keep their own per-user state beside SkinName
+// (on Windows, where the store is the registry, the folder of the test
+// file, or %APPDATA%\Velkora\Tonmark). Empty when there is none.
+std::string settingsFolder();
+
+// Writes contents to path under a temporary name beside it and renames it
+// over path, creating missing folders first: a reader sees the old file or
+// the new one, never a part.
+bool writeFileAtomically(const std::string& path, const std::string& contents);
+
 // Keeps the store in this file instead; an empty path restores the default.
 // Takes precedence over TONMARK_SETTINGS_FILE.
 void setSettingsFileOverride(const std::string& path);

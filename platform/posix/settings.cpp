@@ -52,6 +52,17 @@ bool writeSkinName(const std::string& name) {
 
 void setSettingsFileOverride(const std::string& path) { detail::setOverridePath(path); }
 
+std::string settingsFolder() {
+  const std::string path = storePath();
+  const std::string::size_type slash = path.rfind('/');
+  if (slash == std::string::npos) return {};
+  return path.substr(0, slash + 1);
+}
+
+bool writeFileAtomically(const std::string& path, const std::string& contents) {
+  return detail::replaceFileAtomically(path, contents);
+}
+
 namespace detail {
 
 bool replaceFileAtomically(const std::string& path, const std::string& contents) {

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/settings.h"
@@ -67,6 +68,22 @@ bool writeSkinName(const std::string& name) {
 }
 
 void setSettingsFileOverride(const std::string& path) { detail::setOverridePath(path); }
+
+std::string settingsFolder() {
+  std::string path = detail::testStorePath();
+  if (path.empty()) {
+    const char* appData = std::getenv("APPDATA");
+    if (appData == nullptr || *appData == '\0') return {};
+    return std::string(appData) + "\\Velkora\\Tonmark\\";
+  }
+  const std::string::size_type slash = path.find_last_of("\\/");
+  if (slash == std::string::npos) return {};
+  return path.substr(0, slash + 1);
+}
+
+bool writeFileAtomically(const std::string& path, const std::string& contents) {
+  return detail::replaceFileAtomically(path, contents);
+}
 
 void setSettingsRegistryKeyOverride(const std::string& key) {
   registryKey() = key.empty() ? std::string("Software\\Velkora\\Tonmark") : key;
