@@ -116,6 +116,8 @@ bool JackEngine::open(std::vector<std::string>& messages, bool quiet) {
   configureCore();
   pause_.store(false);
   rtKnown_.store(false);
+  firstBlockSeen_.store(false);
+  firstBlockReported_ = false;
   if (jack_activate(client) != 0) {
     messages.push_back("JACK would not start client \"" + clientName() + "\"");
     closeClient();
@@ -173,6 +175,10 @@ void JackEngine::connectPorts(const std::vector<PortConnection>& wanted, bool re
       if (found != nullptr) jack_free(found);
     }
     if (plan.empty()) messages.push_back("the server has no system ports to connect to");
+    // Every MIDI device of the system into the foot-switch input.
+    const char** midi = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsPhysical | JackPortIsOutput);
+    for (int i = 0; midi != nullptr && midi[i] != nullptr; ++i) plan.push_back({kMidiPortName, midi[i]});
+    if (midi != nullptr) jack_free(midi);
   }
   for (const PortConnection& c : plan) {
     const std::string ours = prefix + c.ours;
@@ -252,6 +258,11 @@ void JackEngine::poll(std::vector<std::string>& messages) {
                              : "the JACK server runs without real-time scheduling (started without -R), so the audio "
                                "thread has none either");
     }
+  }
+  if (!firstBlockReported_ && firstBlockSeen_.load(std::memory_order_acquire)) {
+    firstBlockReported_ = true;
+    messages.push_back("audio runs from frame " + std::to_string(firstBlockFrame_.load(std::memory_order_relaxed)) +
+                       " of the server's clock");
   }
   if (reconfigure_.load() && !pause_.load()) {
     pause_.store(true);
@@ -335,6 +346,10 @@ int JackEngine::process(uint32_t frames) {
   measure(shared_.input[1], in1, frames);
   shared_.tunerRing.write(in0, in1, frames);
 
+  if (!firstBlockSeen_.load(std::memory_order_relaxed)) {
+    firstBlockFrame_.store(jack_last_frame_time(asClient(client_)), std::memory_order_relaxed);
+    firstBlockSeen_.store(true, std::memory_order_release);
+  }
   const float* ins[2] = {in0, in1};
   float* outs[2] = {out0, out1};
   core_.process(ins, outs, static_cast<int32_t>(frames));

@@ -147,6 +147,11 @@ class JackEngine {
   std::atomic<bool> serverGone_{false};
   std::atomic<uint32_t> xruns_{0};
   std::atomic<bool> rtKnown_{false};
+  // The server's frame time of the first block the core ran (for the
+  // first-block message), and whether it was told.
+  std::atomic<bool> firstBlockSeen_{false};
+  std::atomic<uint32_t> firstBlockFrame_{0};
+  bool firstBlockReported_ = false;
   std::atomic<bool> rt_{false};
   char goneReason_[256] = {};
 };

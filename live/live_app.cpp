@@ -41,6 +41,7 @@ struct Options {
   bool help = false;
   std::vector<std::string> connectIn;
   std::vector<std::string> connectOut;
+  std::vector<std::string> connectMidi;
   std::vector<std::string> cc;
   std::string server;
   std::string clientName = "tonmark";
@@ -82,6 +83,8 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
       if (!list(o.connectIn)) return false;
     } else if (a == "--connect-out") {
       if (!list(o.connectOut)) return false;
+    } else if (a == "--connect-midi") {
+      if (!list(o.connectMidi)) return false;
     } else if (a == "--cc") {
       std::string v;
       if (!value(v)) return false;
@@ -186,10 +189,16 @@ class App final : public plugin::CoreListener, public StripListener {
 
     std::vector<PortConnection> plan = state_.connections;
     bool remembered = state_.connectionsRemembered;
-    if (!options_.connectIn.empty() || !options_.connectOut.empty()) {
+    if (!options_.connectIn.empty() || !options_.connectOut.empty() || !options_.connectMidi.empty()) {
       if (!remembered) plan.clear();
       if (!options_.connectIn.empty()) planConnections(options_.connectIn, 0, plan);
       if (!options_.connectOut.empty()) planConnections(options_.connectOut, 2, plan);
+      if (!options_.connectMidi.empty()) {
+        plan.erase(std::remove_if(plan.begin(), plan.end(),
+                                  [](const PortConnection& c) { return c.ours == JackEngine::kMidiPortName; }),
+                   plan.end());
+        for (const std::string& port : options_.connectMidi) plan.push_back({JackEngine::kMidiPortName, port});
+      }
       remembered = true;
     }
     std::vector<std::string> messages;
@@ -605,7 +614,8 @@ class App final : public plugin::CoreListener, public StripListener {
 std::string usageText() {
   std::string text =
       "usage: tonmark [--bank FILE] [--program N|NAME] [--no-gui] [--connect-in PORT ...]\n"
-      "               [--connect-out PORT ...] [--list-ports] [--cc N=ACTION] [--server NAME] [--name CLIENT]\n"
+      "               [--connect-out PORT ...] [--connect-midi PORT ...] [--list-ports] [--cc N=ACTION]\n"
+      "               [--server NAME] [--name CLIENT]\n"
       "\n"
       "Velkora Tonmark as a program of its own: the guitar amplifier on a JACK server, with its editor,\n"
       "a tuner and foot-switch control over MIDI.\n"
@@ -615,6 +625,7 @@ std::string usageText() {
       "  --no-gui            run without a window (the status goes to standard output)\n"
       "  --connect-in PORT   connect the inputs to these ports (one port feeds both)\n"
       "  --connect-out PORT  connect the outputs to these ports (one port takes both)\n"
+      "  --connect-midi PORT connect the MIDI input to these ports (foot switches, pedals)\n"
       "  --list-ports        list the server's ports and exit\n"
       "  --cc N=ACTION       what Control Change N does (ACTION: a parameter name, toggle <parameter>,\n"
       "                      next program, previous program, mute, or none); remembered\n"
@@ -623,7 +634,8 @@ std::string usageText() {
       "  -h, --help          print this text and exit\n"
       "\n"
       "Ports: input_L, input_R, output_L, output_R (audio) and midi_control (MIDI). A first start\n"
-      "connects them to the system's ports; the connections are remembered.\n"
+      "connects them to the system's ports (every MIDI device to midi_control); the connections\n"
+      "are remembered, and a --connect option replaces the remembered ones of its ports.\n"
       "MIDI: Program Change 0..15 selects that program. The default Control Change map:\n";
   for (const std::string& line : MidiMap::defaults().describe()) text += "  " + line + "\n";
   text +=
@@ -637,7 +649,7 @@ std::string usageText() {
 
 std::string findDataFolder() {
   const char* env = std::getenv("TONMARK_DATA_DIR");
-  if (env != nullptr && *env != '\0') return withSlash(env);
+  if (env != nullptr && *env != '\0') return looksLikeData(withSlash(env)) ? withSlash(env) : std::string();
   std::string exe = platform::modulePath();
   const std::string::size_type slash = exe.rfind('/');
   if (slash != std::string::npos) {
@@ -672,6 +684,11 @@ int runTonmark(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     return 0;
   }
   const std::string data = findDataFolder();
+  const char* dataEnv = std::getenv("TONMARK_DATA_DIR");
+  if (data.empty() && dataEnv != nullptr && *dataEnv != '\0') {
+    std::fprintf(err, "tonmark: TONMARK_DATA_DIR is %s, which holds neither default.fxb nor skin/skin.xml\n", dataEnv);
+    return 1;
+  }
   if (data.empty()) {
     std::fprintf(err,
                  "tonmark: the plug-in's data (default.fxb and the skins) was not found: set TONMARK_DATA_DIR or "
