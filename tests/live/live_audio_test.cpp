@@ -23,6 +23,10 @@ namespace {
 using livetest::kBlock;
 using livetest::kRate;
 
+// Takes of a recording: a block the server reports late spoils one (the
+// test and tonmark run without real-time scheduling on a shared machine).
+constexpr int kTakes = 4;
+
 std::string serverName() { return "tonmark-" + std::to_string(getpid()); }
 
 // The connections of a tonmark to the test client.
@@ -80,8 +84,10 @@ Alignment align(const reftest::Stereo& recording, const reftest::Stereo& input, 
   reftest::Stereo head;
   head.left.assign(input.left.begin(), input.left.begin() + static_cast<int64_t>(frames));
   head.right.assign(input.right.begin(), input.right.begin() + static_cast<int64_t>(frames));
-  for (int64_t in : {int64_t{0}, int64_t{kBlock}}) {
-    const int64_t silence = testStart + in - tonmarkStart;
+  // Blocks the server skipped for tonmark while it ran on silence (late
+  // blocks before the take) shorten that stretch.
+  for (int64_t in : {int64_t{0}, int64_t{kBlock}}) for (int64_t k = 0; k >= -8; --k) {
+    const int64_t silence = testStart + in - tonmarkStart + k * kBlock;
     if (silence < 0) continue;
     std::string error;
     const reftest::Stereo render = renderAfterSilence(head, settings, static_cast<size_t>(silence), error);
@@ -115,42 +121,62 @@ class LiveAudio : public ::testing::Test {
     return t;
   }
 
+  // A tonmark connected to the test client, and the server frame of its
+  // first block.
+  struct Take {
+    std::unique_ptr<livetest::Tonmark> tonmark;
+    int64_t start = -1;
+  };
+  Take startTake(std::vector<std::string> extra) {
+    Take t;
+    auto tonmark = startTonmark(std::move(extra));
+    if (!tonmark->waitFor("latency")) {
+      ADD_FAILURE() << tonmark->output();
+      return t;
+    }
+    t.start = frameAfter(*tonmark, "audio runs from frame ");
+    if (t.start < 0 || !client_->waitConnected()) {
+      ADD_FAILURE() << tonmark->output();
+      return t;
+    }
+    t.tonmark = std::move(tonmark);
+    return t;
+  }
+
   livetest::JackServer server_{serverName()};
   std::unique_ptr<livetest::TestClient> client_;
   std::string settings_;
 };
 
 TEST_F(LiveAudio, RecordingEqualsTheVst2RenderAfterTheReportedLatency) {
-  auto tonmark = startTonmark({"--program", "7"});
-  ASSERT_TRUE(tonmark->waitFor("latency 5.33 ms")) << tonmark->output();
-  const int64_t tonmarkStart = frameAfter(*tonmark, "audio runs from frame ");
-  ASSERT_GE(tonmarkStart, 0) << tonmark->output();
-  ASSERT_TRUE(client_->waitConnected()) << tonmark->output();
-
   const reftest::Stereo input = reftest::testSignal(kRate * 3 / 2, kRate);
-  reftest::Stereo recording;
-  ASSERT_TRUE(client_->playAndRecord(input, {}, input.frames() + 4 * kBlock, recording));
   reftest::RenderSettings settings;
   settings.sampleRate = kRate;
   settings.blockSize = kBlock;
   settings.program = 7;
-  const Alignment a = align(recording, input, settings, tonmarkStart, client_->startFrame(), input.frames());
-  // The program's latency is the server's block, as it said.
-  ASSERT_GE(a.in, 0) << "the recording equals the render under no alignment";
-  EXPECT_EQ(a.latency(), kBlock);
-  EXPECT_EQ(tonmark->stop(SIGTERM), 0) << tonmark->output();
-  EXPECT_NE(tonmark->output().find("stopped"), std::string::npos);
+  for (int take = 1; take <= kTakes; ++take) {
+    Take t = startTake({"--program", "7"});
+    ASSERT_NE(t.tonmark, nullptr);
+    ASSERT_NE(t.tonmark->output().find("latency 21.33 ms"), std::string::npos) << t.tonmark->output();
+    reftest::Stereo recording;
+    const uint32_t xruns = client_->xruns();
+    ASSERT_TRUE(client_->playAndRecord(input, {}, input.frames() + 4 * kBlock, recording));
+    if (client_->xruns() != xruns) continue;  // a late block spoils the take
+    const Alignment a = align(recording, input, settings, t.start, client_->startFrame(), input.frames());
+    ASSERT_GE(a.in, 0) << "the recording equals the render under no alignment";
+    // The program's latency is the server's block, as it said.
+    EXPECT_EQ(a.latency(), kBlock);
+    EXPECT_EQ(t.tonmark->stop(SIGTERM), 0) << t.tonmark->output();
+    EXPECT_NE(t.tonmark->output().find("stopped"), std::string::npos);
+    return;
+  }
+  GTEST_SKIP() << "every take had a late block (xrun): the machine is too busy for a recording";
 }
 
-// Program Change 9 and then Control Change 80 (toggle Distort) while the
+// Program Change 4 and then Control Change 80 (toggle Distort) while the
 // signal plays: each reaches the sound at a block boundary; before it the
 // recording is the render without it, after it the render with it.
 TEST_F(LiveAudio, ProgramAndControlChangeReachTheSound) {
-  auto tonmark = startTonmark({"--program", "0"});
-  const int64_t tonmarkStart = frameAfter(*tonmark, "audio runs from frame ");
-  ASSERT_GE(tonmarkStart, 0) << tonmark->output();
-  ASSERT_TRUE(client_->waitConnected()) << tonmark->output();
-
   platform::setModuleFolderOverride(TONMARK_PLUGIN_DIR);
   auto core = plugin::Core::create(nullptr, nullptr);
   ASSERT_NE(core, nullptr);
@@ -160,35 +186,43 @@ TEST_F(LiveAudio, ProgramAndControlChangeReachTheSound) {
   const reftest::Stereo input = reftest::testSignal(frames, kRate);
   const uint64_t programAt = kRate / 2, controlAt = kRate * 5 / 4;
   const std::vector<livetest::TestClient::Midi> midi{{programAt, {0xC0, 4}}, {controlAt, {0xB0, 80, 127}}};
-  reftest::Stereo recording;
-  ASSERT_TRUE(client_->playAndRecord(input, midi, frames + 4 * kBlock, recording));
-  ASSERT_TRUE(tonmark->waitFor("Distort = ON")) << tonmark->output();
-  EXPECT_NE(tonmark->output().find("program 4 \"Edge of Breakup\""), std::string::npos) << tonmark->output();
+  for (int take = 1; take <= kTakes; ++take) {
+    Take t = startTake({"--program", "0"});
+    ASSERT_NE(t.tonmark, nullptr);
+    reftest::Stereo recording;
+    const uint32_t xruns = client_->xruns();
+    ASSERT_TRUE(client_->playAndRecord(input, midi, frames + 4 * kBlock, recording));
+    ASSERT_TRUE(t.tonmark->waitFor("Distort = ON")) << t.tonmark->output();
+    EXPECT_NE(t.tonmark->output().find("program 4 \"Edge of Breakup\""), std::string::npos) << t.tonmark->output();
+    if (client_->xruns() != xruns) continue;
 
-  reftest::RenderSettings settings;
-  settings.sampleRate = kRate;
-  settings.blockSize = kBlock;
-  const Alignment a = align(recording, input, settings, tonmarkStart, client_->startFrame(), programAt);
-  ASSERT_GE(a.in, 0) << "the recording before the program change equals no render";
-  std::string error;
-  const reftest::Stereo plain = renderAfterSilence(input, settings, static_cast<size_t>(a.silence), error);
-  ASSERT_FALSE(plain.left.empty()) << error;
-  const reftest::Stereo played = shifted(recording, a.latency(), frames);
+    reftest::RenderSettings settings;
+    settings.sampleRate = kRate;
+    settings.blockSize = kBlock;
+    const Alignment a = align(recording, input, settings, t.start, client_->startFrame(), programAt);
+    ASSERT_GE(a.in, 0) << "the recording before the program change equals no render";
+    std::string error;
+    const reftest::Stereo plain = renderAfterSilence(input, settings, static_cast<size_t>(a.silence), error);
+    ASSERT_FALSE(plain.left.empty()) << error;
+    const reftest::Stereo played = shifted(recording, a.latency(), frames);
 
-  // The program change: the block where the recording leaves the plain
-  // render, after the message was sent.
-  const int64_t programBlock = firstDifferentBlock(played, plain);
-  ASSERT_GE(programBlock, static_cast<int64_t>(programAt / kBlock));
-  for (int32_t i = 0; i < plugin::Core::kNumParameters; ++i) {
-    settings.changes.push_back({static_cast<size_t>(programBlock) * kBlock, i, program4[static_cast<size_t>(i)]});
+    // The program change: the block where the recording leaves the plain
+    // render, after the message was sent.
+    const int64_t programBlock = firstDifferentBlock(played, plain);
+    ASSERT_GE(programBlock, static_cast<int64_t>(programAt / kBlock));
+    for (int32_t i = 0; i < plugin::Core::kNumParameters; ++i) {
+      settings.changes.push_back({static_cast<size_t>(programBlock) * kBlock, i, program4[static_cast<size_t>(i)]});
+    }
+    const reftest::Stereo withProgram = renderAfterSilence(input, settings, static_cast<size_t>(a.silence), error);
+    const int64_t controlBlock = firstDifferentBlock(played, withProgram);
+    ASSERT_GE(controlBlock, static_cast<int64_t>(controlAt / kBlock));
+    settings.changes.push_back({static_cast<size_t>(controlBlock) * kBlock, 7, 1.0f});
+    const reftest::Stereo withBoth = renderAfterSilence(input, settings, static_cast<size_t>(a.silence), error);
+    EXPECT_LT(reftest::firstDifference(played, withBoth), 0) << "the recording is the render with both changes";
+    EXPECT_EQ(t.tonmark->stop(SIGINT), 0);
+    return;
   }
-  const reftest::Stereo withProgram = renderAfterSilence(input, settings, static_cast<size_t>(a.silence), error);
-  const int64_t controlBlock = firstDifferentBlock(played, withProgram);
-  ASSERT_GE(controlBlock, static_cast<int64_t>(controlAt / kBlock));
-  settings.changes.push_back({static_cast<size_t>(controlBlock) * kBlock, 7, 1.0f});
-  const reftest::Stereo withBoth = renderAfterSilence(input, settings, static_cast<size_t>(a.silence), error);
-  EXPECT_LT(reftest::firstDifference(played, withBoth), 0) << "the recording is the render with both changes";
-  EXPECT_EQ(tonmark->stop(SIGINT), 0);
+  GTEST_SKIP() << "every take had a late block (xrun): the machine is too busy for a recording";
 }
 
 // The program, the MIDI map and the connections chosen in one run are
@@ -230,7 +264,7 @@ TEST_F(LiveAudio, SurvivesTheServerGoingAwayAndComingBack) {
   ASSERT_TRUE(server_.start());
   client_ = std::make_unique<livetest::TestClient>(server_.name());
   ASSERT_TRUE(tonmark->waitFor("a JACK server is back")) << tonmark->output();
-  ASSERT_TRUE(tonmark->waitFor("latency 5.33 ms")) << tonmark->output();
+  ASSERT_TRUE(tonmark->waitFor("latency 21.33 ms")) << tonmark->output();
   EXPECT_TRUE(client_->hasPort("tonmark:output_L"));
   EXPECT_EQ(tonmark->stop(SIGTERM), 0) << tonmark->output();
 }

@@ -109,6 +109,13 @@ TestClient::TestClient(const std::string& server) {
   midiOut_ = jack_port_register(c, "midi_out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
   ring_.assign(1 << 16, 0.0f);
   jack_set_process_callback(c, processCallback, this);
+  jack_set_xrun_callback(
+      c,
+      [](void* self) {
+        static_cast<TestClient*>(self)->xruns_.fetch_add(1);
+        return 0;
+      },
+      this);
   if (jack_activate(c) != 0) {
     jack_client_close(c);
     client_ = nullptr;

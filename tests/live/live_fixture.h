@@ -17,7 +17,8 @@
 namespace livetest {
 
 constexpr uint32_t kRate = 48000;
-constexpr uint32_t kBlock = 256;
+// Blocks long enough that threads without real-time scheduling keep up.
+constexpr uint32_t kBlock = 1024;
 
 // jackd -d dummy, named after the test process and case; stopped by the
 // destructor (or stop()).
@@ -70,6 +71,8 @@ class TestClient {
   double recentRms(size_t frames);
   void stopLoop();
 
+  // Blocks the server reported late (xruns) since the client started.
+  uint32_t xruns() const { return xruns_.load(); }
   // The server's frame time of the first block played.
   uint32_t startFrame() const { return startFrame_.load(); }
 
@@ -97,6 +100,7 @@ class TestClient {
   std::vector<float> ring_;
   std::atomic<uint64_t> ringWritten_{0};
   std::atomic<uint32_t> startFrame_{0};
+  std::atomic<uint32_t> xruns_{0};
 };
 
 // tonmark as a process.
