@@ -259,11 +259,6 @@ void JackEngine::poll(std::vector<std::string>& messages) {
                                "thread has none either");
     }
   }
-  if (!firstBlockReported_ && firstBlockSeen_.load(std::memory_order_acquire)) {
-    firstBlockReported_ = true;
-    messages.push_back("audio runs from frame " + std::to_string(firstBlockFrame_.load(std::memory_order_relaxed)) +
-                       " of the server's clock");
-  }
   if (reconfigure_.load() && !pause_.load()) {
     pause_.store(true);
     pauseMark_ = silentBlocks_.load();
@@ -360,6 +355,13 @@ int JackEngine::process(uint32_t frames) {
   measure(shared_.output[0], out0, frames);
   measure(shared_.output[1], out1, frames);
   return 0;
+}
+
+bool JackEngine::takeFirstBlockFrame(uint32_t& frame) {
+  if (firstBlockReported_ || !firstBlockSeen_.load(std::memory_order_acquire)) return false;
+  firstBlockReported_ = true;
+  frame = firstBlockFrame_.load(std::memory_order_relaxed);
+  return true;
 }
 
 bool JackEngine::listPorts(const std::string& serverName, std::vector<std::string>& lines, std::string& error) {

@@ -88,6 +88,9 @@ class JackEngine {
   // the first block).
   bool realtimeKnown() const { return rtKnown_.load(std::memory_order_acquire); }
   bool realtime() const { return rt_.load(std::memory_order_relaxed); }
+  // Once after each start: the server's frame time of the first block
+  // the core ran (where a recording of the output lines up with the input).
+  bool takeFirstBlockFrame(uint32_t& frame);
   std::string clientName() const;
   std::string serverLabel() const;
 

@@ -278,10 +278,10 @@ class App final : public plugin::CoreListener, public StripListener {
   }
 
  private:
-  void say(const std::string& message) {
+  void say(const std::string& message, bool show = true) {
     std::fprintf(out_, "tonmark: %s\n", message.c_str());
     std::fflush(out_);
-    lastMessage_ = message;
+    if (show) lastMessage_ = message;
   }
 
   int32_t programByText(const std::string& text) {
@@ -540,6 +540,10 @@ class App final : public plugin::CoreListener, public StripListener {
       std::vector<std::string> messages;
       engine_->poll(messages);
       for (const std::string& m : messages) say(m);
+      uint32_t firstFrame = 0;
+      if (engine_->takeFirstBlockFrame(firstFrame)) {
+        say("audio runs from frame " + std::to_string(firstFrame) + " of the server's clock", false);
+      }
       handleMidi();
       const Clock::time_point now = Clock::now();
       if (now - lastTuner >= std::chrono::milliseconds(50)) {

@@ -14,6 +14,7 @@ packages=(
   libpng-dev
   libstb-dev fonts-liberation
   libx11-dev libxtst-dev xvfb xauth x11-utils
+  libjack-jackd2-dev jackd2
   imagemagick
   lsp-plugins-vst
   ardour

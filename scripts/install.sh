@@ -10,6 +10,8 @@
 #   scripts/install.sh --vst3-dest DIR   installs DIR/Tonmark.vst3
 #   scripts/install.sh --clap-dest DIR   links DIR/Tonmark.clap
 #   scripts/install.sh --lv2-dest DIR    installs DIR/Tonmark.lv2
+# and installs the program tonmark with its data in ~/.local (bin/tonmark,
+# share/tonmark) and a desktop entry.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -28,7 +30,7 @@ while [ $# -gt 0 ]; do
     --clap-dest=*) clap_dest="${1#--clap-dest=}"; shift ;;
     --lv2-dest) lv2_dest="${2:?--lv2-dest needs a folder}"; shift 2 ;;
     --lv2-dest=*) lv2_dest="${1#--lv2-dest=}"; shift ;;
-    -h|--help) sed -n '2,13p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,15p' "$0"; exit 0 ;;
     *) echo "install.sh: unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -47,3 +49,13 @@ if [ -f "$dest/Tonmark/Tonmark.clap" ]; then
 fi
 cmake --install build/release --component lv2 --prefix "$lv2_dest"
 echo "Installed $lv2_dest/Tonmark.lv2"
+
+# The program of its own, where it was built (it needs JACK).
+if [ -x build/release/live/tonmark ]; then
+  local_prefix="${HOME}/.local"
+  cmake --install build/release --component live --prefix "$local_prefix"
+  mkdir -p "$local_prefix/share/applications"
+  sed "s|@TONMARK@|$local_prefix/bin/tonmark|" scripts/tonmark.desktop.in \
+    > "$local_prefix/share/applications/tonmark.desktop"
+  echo "Installed $local_prefix/bin/tonmark and its desktop entry"
+fi
