@@ -108,7 +108,7 @@ class LiveAudio : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(server_.start()) << "jackd -d dummy did not start";
     client_ = std::make_unique<livetest::TestClient>(server_.name());
-    ASSERT_TRUE(client_->ok());
+    ASSERT_TRUE(client_->ok()) << client_->error();
     // A settings folder of the case's own, empty: a first start.
     std::filesystem::remove_all(testscratch::path("live"));
     settings_ = (testscratch::path("live") / "settings").string();

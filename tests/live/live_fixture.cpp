@@ -24,14 +24,21 @@ using Clock = std::chrono::steady_clock;
 jack_client_t* asClient(void* p) { return static_cast<jack_client_t*>(p); }
 jack_port_t* asPort(void* p) { return static_cast<jack_port_t*>(p); }
 
-void quiet(const char*) {}
+std::string& lastError() {
+  static std::string text;
+  return text;
+}
+void quiet(const char* text) { lastError() = text; }
+void quietInfo(const char*) {}
 
 jack_client_t* openClient(const char* name, const std::string& server) {
   jack_set_error_function(quiet);
-  jack_set_info_function(quiet);
+  jack_set_info_function(quietInfo);
   jack_status_t status{};
-  return jack_client_open(name, static_cast<jack_options_t>(JackNoStartServer | JackServerName), &status,
-                          server.c_str());
+  jack_client_t* c = jack_client_open(name, static_cast<jack_options_t>(JackNoStartServer | JackServerName), &status,
+                                      server.c_str());
+  if (c == nullptr) lastError() += " (status " + std::to_string(static_cast<int>(status)) + ")";
+  return c;
 }
 
 int msLeft(Clock::time_point deadline) {
@@ -99,8 +106,15 @@ void JackServer::stop() {
 }
 
 TestClient::TestClient(const std::string& server) {
-  jack_client_t* c = openClient("tonmark-test", server);
-  if (c == nullptr) return;
+  // With several servers starting at once (test processes run in
+  // parallel), the library's shared registry sometimes answers with a
+  // communication error (JackServerError); a second attempt gets through.
+  jack_client_t* c = nullptr;
+  until([&] { return (c = openClient("tonmark-test", server)) != nullptr; }, 10000);
+  if (c == nullptr) {
+    error_ = lastError();
+    return;
+  }
   client_ = c;
   out_[0] = jack_port_register(c, "out_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
   out_[1] = jack_port_register(c, "out_2", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);

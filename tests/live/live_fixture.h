@@ -53,6 +53,8 @@ class TestClient {
   TestClient& operator=(const TestClient&) = delete;
 
   bool ok() const { return client_ != nullptr; }
+  // Why the client could not be opened.
+  const std::string& error() const { return error_; }
   std::string portName(const char* port) const;
 
   // Waits until our in_1 and in_2 have a connection each (tonmark's
@@ -84,6 +86,7 @@ class TestClient {
   int process(uint32_t frames);
 
   void* client_ = nullptr;
+  std::string error_;
   void* out_[2] = {nullptr, nullptr};
   void* in_[2] = {nullptr, nullptr};
   void* midiOut_ = nullptr;

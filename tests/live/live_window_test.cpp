@@ -57,7 +57,7 @@ class LiveWindow : public ::testing::Test {
     if (!xtest::serverAvailable()) GTEST_SKIP() << "Xvfb is not installed";
     ASSERT_TRUE(server_.start());
     client_ = std::make_unique<livetest::TestClient>(server_.name());
-    ASSERT_TRUE(client_->ok());
+    ASSERT_TRUE(client_->ok()) << client_->error();
     std::filesystem::remove_all(testscratch::path("live"));
     settings_ = (testscratch::path("live") / "settings").string();
     std::vector<std::string> env = livetest::testEnvironment(server_.name(), settings_);
