@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "dsp/pitch_detector.h"
+#include "gui/aeffguieditor.h"
 #include "gui/cframe.h"
 #include "gui/top_level_window.h"
 #include "live/jack_engine.h"
@@ -226,7 +227,10 @@ class App final : public plugin::CoreListener, public StripListener {
   void parameterEdited(int32_t index, float value) override {
     (void)value;
     stateDirty_ = true;
-    if (learning_) learnParameter_ = index;
+    if (learning_ && index != learnParameter_ && index >= 0 && index < plugin::Core::kNumParameters) {
+      learnParameter_ = index;
+      say(std::string("MIDI learn: ") + core_->parameterInfo(index).name + "; now the pedal or switch for it");
+    }
   }
   void parametersChanged() override {
     stateDirty_ = true;
@@ -512,8 +516,13 @@ class App final : public plugin::CoreListener, public StripListener {
     skinName_ = name;
     core_->closeEditor();
     core_->openEditor(editorArea_);
-    int32_t w = 0, h = 0;
-    if (core_->editorSize(w, h)) layout(w, h);
+    // The size the editor announces stays the one of the skin it was made
+    // with; the frame it opened has the new skin's.
+    auto* editor = dynamic_cast<AEffGUIEditor*>(core_->effect().getEditor());
+    if (editor != nullptr && editor->getFrame() != nullptr) {
+      const CRect size = editor->getFrame()->getViewSize();
+      layout(size.width(), size.height());
+    }
     say("skin \"" + name + "\"");
   }
 

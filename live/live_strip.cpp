@@ -183,36 +183,63 @@ void LiveStrip::draw(CDrawContext* c) {
   setDirty(false);
 }
 
-CMouseEventResult LiveStrip::onMouseDown(CPoint where, int32_t buttons) {
-  (void)buttons;
+LiveStrip::Part LiveStrip::partAt(CPoint where) const {
   const int32_t width = getViewSize().width();
-  auto inside = [&](Part p) { return partRect(p, width).pointInside(where); };
-  if (inside(Part::InputClip) || inside(Part::OutputClip)) {
-    listener_.resetClips();
-  } else if (inside(Part::Mute)) {
-    listener_.toggleMute();
-  } else if (inside(Part::Previous)) {
-    listener_.previousProgram();
-  } else if (inside(Part::Next)) {
-    listener_.nextProgram();
-  } else if (inside(Part::SaveBank)) {
-    listener_.saveBank();
-  } else if (inside(Part::Learn)) {
-    listener_.toggleLearn();
-  } else if (inside(Part::ProgramName) && getFrame() != nullptr) {
-    PopupMenu menu;
-    const std::vector<std::string> names = listener_.programNames();
-    for (size_t i = 0; i < names.size(); ++i) {
-      PopupMenu::Entry entry;
-      entry.text = std::to_string(i) + "  " + names[i];
-      entry.checked = static_cast<int32_t>(i) == model_.program;
-      menu.entries.push_back(std::move(entry));
-    }
-    const CRect r = partRect(Part::ProgramName, width);
-    std::vector<int32_t> path;
-    if (getFrame()->popupMenu(menu, {r.left, r.bottom}, path) && !path.empty()) listener_.chooseProgram(path[0]);
-  } else {
-    return kMouseEventNotHandled;
+  for (Part p : {Part::InputClip, Part::OutputClip, Part::Mute, Part::Previous, Part::Next, Part::ProgramName,
+                 Part::SaveBank, Part::Learn}) {
+    if (partRect(p, width).pointInside(where)) return p;
+  }
+  return Part::None;
+}
+
+CMouseEventResult LiveStrip::onMouseDown(CPoint where, int32_t buttons) {
+  if ((buttons & kLButton) == 0) return kMouseEventNotHandled;
+  pressed_ = partAt(where);
+  return pressed_ != Part::None ? kMouseEventHandled : kMouseEventNotHandled;
+}
+
+CMouseEventResult LiveStrip::onMouseUp(CPoint where, int32_t buttons) {
+  (void)buttons;
+  const Part part = pressed_;
+  pressed_ = Part::None;
+  if (part == Part::None || partAt(where) != part) return kMouseEventHandled;
+  switch (part) {
+    case Part::InputClip:
+    case Part::OutputClip:
+      listener_.resetClips();
+      break;
+    case Part::Mute:
+      listener_.toggleMute();
+      break;
+    case Part::Previous:
+      listener_.previousProgram();
+      break;
+    case Part::Next:
+      listener_.nextProgram();
+      break;
+    case Part::SaveBank:
+      listener_.saveBank();
+      break;
+    case Part::Learn:
+      listener_.toggleLearn();
+      break;
+    case Part::ProgramName:
+      if (getFrame() != nullptr) {
+        PopupMenu menu;
+        const std::vector<std::string> names = listener_.programNames();
+        for (size_t i = 0; i < names.size(); ++i) {
+          PopupMenu::Entry entry;
+          entry.text = std::to_string(i) + "  " + names[i];
+          entry.checked = static_cast<int32_t>(i) == model_.program;
+          menu.entries.push_back(std::move(entry));
+        }
+        const CRect r = partRect(Part::ProgramName, getViewSize().width());
+        std::vector<int32_t> path;
+        if (getFrame()->popupMenu(menu, {r.left, r.bottom}, path) && !path.empty()) listener_.chooseProgram(path[0]);
+      }
+      break;
+    case Part::None:
+      break;
   }
   return kMouseEventHandled;
 }

@@ -63,14 +63,20 @@ class LiveStrip : public CView {
   const StripModel& model() const { return model_; }
 
   void draw(CDrawContext* context) override;
+  // A part acts when the button is released over the part it was pressed
+  // on, as buttons do (and after the frame has let go of the mouse).
   CMouseEventResult onMouseDown(CPoint where, int32_t buttons) override;
+  CMouseEventResult onMouseUp(CPoint where, int32_t buttons) override;
 
  private:
   void drawMeter(CDrawContext* c, int32_t y, const char* label, float db, bool clipped, Part clip);
   void drawButton(CDrawContext* c, Part part, const char* text, bool lit);
 
+  Part partAt(CPoint where) const;
+
   StripListener& listener_;
   StripModel model_;
+  Part pressed_ = Part::None;
 };
 
 }  // namespace live

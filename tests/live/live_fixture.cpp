@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -167,6 +168,10 @@ int TestClient::process(uint32_t frames) {
                         static_cast<const float*>(jack_port_get_buffer(asPort(in_[1]), frames))};
   void* midi = jack_port_get_buffer(asPort(midiOut_), frames);
   jack_midi_clear_buffer(midi);
+  if (singlePending_.load(std::memory_order_acquire)) {
+    jack_midi_event_write(midi, 0, single_, singleSize_);
+    singlePending_.store(false, std::memory_order_release);
+  }
   if (mode_.load(std::memory_order_acquire) != 1) {
     std::memset(out[0], 0, frames * sizeof(float));
     std::memset(out[1], 0, frames * sizeof(float));
@@ -242,6 +247,14 @@ double TestClient::recentRms(size_t frames) {
   return std::sqrt(sum / static_cast<double>(frames));
 }
 
+bool TestClient::sendMidi(const std::vector<uint8_t>& bytes, int timeoutMs) {
+  if (bytes.empty() || bytes.size() > 3) return false;
+  std::copy(bytes.begin(), bytes.end(), single_);
+  singleSize_ = bytes.size();
+  singlePending_.store(true, std::memory_order_release);
+  return until([&] { return !singlePending_.load(std::memory_order_acquire); }, timeoutMs);
+}
+
 void TestClient::stopLoop() { mode_.store(0, std::memory_order_release); }
 
 Tonmark::Tonmark(const std::vector<std::string>& args, const std::vector<std::string>& env) {
@@ -258,8 +271,15 @@ Tonmark::Tonmark(const std::vector<std::string>& args, const std::vector<std::st
   std::vector<char*> argv;
   for (std::string& a : argStrings) argv.push_back(a.data());
   argv.push_back(nullptr);
+  // The test's own entries replace those of the same name.
   std::vector<std::string> envStrings;
-  for (char** e = environ; *e != nullptr; ++e) envStrings.emplace_back(*e);
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('=') + 1);
+    bool replaced = false;
+    for (const std::string& own : env) replaced = replaced || own.rfind(name, 0) == 0;
+    if (!replaced) envStrings.push_back(entry);
+  }
   envStrings.insert(envStrings.end(), env.begin(), env.end());
   std::vector<char*> envp;
   for (std::string& e : envStrings) envp.push_back(e.data());

@@ -78,6 +78,10 @@ class TestClient {
   // The server's frame time of the first block played.
   uint32_t startFrame() const { return startFrame_.load(); }
 
+  // Sends one MIDI message at the next block (whether playing or not);
+  // returns once it went out.
+  bool sendMidi(const std::vector<uint8_t>& bytes, int timeoutMs = 10000);
+
   bool hasPort(const std::string& fullName) const;
   void* client() const { return client_; }
 
@@ -104,6 +108,9 @@ class TestClient {
   std::atomic<uint64_t> ringWritten_{0};
   std::atomic<uint32_t> startFrame_{0};
   std::atomic<uint32_t> xruns_{0};
+  uint8_t single_[3] = {0, 0, 0};
+  size_t singleSize_ = 0;
+  std::atomic<bool> singlePending_{false};
 };
 
 // tonmark as a process.

@@ -16,6 +16,7 @@
 
 #include "gui/cframe.h"
 #include "gui/cknob.h"
+#include "gui/coptionmenu.h"
 #include "live/live_strip.h"
 #include "platform/module_path.h"
 #include "plugin/amp_effect.h"
@@ -117,6 +118,27 @@ class LiveWindow : public ::testing::Test {
     o.editor = dynamic_cast<SkinEditor*>(o.effect->getEditor());
     if (o.editor != nullptr) o.effect->dispatcher(effEditIdle, 0, 0, nullptr, 0);
     return o;
+  }
+
+  static CKnob* knob(const Offscreen& o, int32_t tag) {
+    CFrame* frame = o.editor->getFrame();
+    for (int32_t i = 0; i < frame->getNbViews(); ++i) {
+      auto* k = dynamic_cast<CKnob*>(frame->getView(i));
+      if (k != nullptr && k->getTag() == tag) return k;
+    }
+    return nullptr;
+  }
+
+  // Drags a knob of the window's editor up by pixels.
+  void dragUp(const CKnob* k, int pixels) {
+    const CRect w = connection_.screenRect(window_);
+    const CRect r = k->getViewSize();
+    const CPoint c{w.left + (r.left + r.right) / 2, w.top + (r.top + r.bottom) / 2};
+    connection_.moveTo(c.x, c.y);
+    connection_.press();
+    for (int dy = 10; dy <= pixels; dy += 10) connection_.moveTo(c.x, c.y - dy);
+    connection_.release();
+    connection_.moveTo(1000, 760);
   }
 
   CPoint stripPoint(live::LiveStrip::Part part, int32_t editorHeight) const {
@@ -233,6 +255,90 @@ TEST_F(LiveWindow, TheProgramSelectorChoosesPrograms) {
   const CRect m = connection_.screenRect(menu);
   connection_.click(m.left + 20, m.top + 1 + 5 * 20 + 10);
   ASSERT_TRUE(tonmark_->waitFor("program 5 \"Crunch\"")) << tonmark_->output();
+}
+
+// MIDI learn from the strip: a control moved in the editor, then a
+// controller, which moves that control from then on.
+TEST_F(LiveWindow, MidiLearnMapsAControllerToTheControlMoved) {
+  Offscreen o = offscreenEditor();
+  ASSERT_NE(o.editor, nullptr);
+  CKnob* boost = knob(o, 8);
+  ASSERT_NE(boost, nullptr);
+  const int32_t editorHeight = o.editor->getFrame()->render().height;
+  const CPoint learn = stripPoint(live::LiveStrip::Part::Learn, editorHeight);
+  connection_.click(learn.x, learn.y);
+  ASSERT_TRUE(tonmark_->waitFor("MIDI learn: move a control")) << tonmark_->output();
+  dragUp(boost, 60);
+  ASSERT_TRUE(tonmark_->waitFor("MIDI learn: Boost; now the pedal")) << tonmark_->output();
+  ASSERT_TRUE(client_->sendMidi({0xB0, 20, 127}));
+  ASSERT_TRUE(tonmark_->waitFor("CC 20 now does: Boost")) << tonmark_->output();
+  ASSERT_TRUE(client_->sendMidi({0xB0, 20, 0}));
+  ASSERT_TRUE(tonmark_->waitFor("Boost = 0.0")) << tonmark_->output();
+  // Remembered, as the map of a --cc option would be.
+  std::string conf;
+  EXPECT_TRUE(xtest::until([] {}, [&] {
+    std::FILE* f = std::fopen((testscratch::path("live") / "tonmark-live.conf").c_str(), "r");
+    if (f == nullptr) return false;
+    char buffer[4096] = {};
+    std::fread(buffer, 1, sizeof buffer - 1, f);
+    std::fclose(f);
+    conf = buffer;
+    return conf.find("cc 20 = Boost") != std::string::npos;
+  })) << conf << tonmark_->output();
+}
+
+// MUTE silences the output for tuning while the tuner goes on hearing.
+TEST_F(LiveWindow, MuteSilencesTheOutput) {
+  reftest::Stereo tone;
+  for (size_t i = 0; i < kRate; ++i) {
+    const float v = static_cast<float>(0.2 * std::sin(2.0 * 3.141592653589793 * 110.0 * static_cast<double>(i) / kRate));
+    tone.left.push_back(v);
+    tone.right.push_back(v);
+  }
+  client_->startLoop(tone);
+  ASSERT_GT(client_->recentRms(kRate / 8), 0.001);
+  Offscreen o = offscreenEditor();
+  ASSERT_NE(o.editor, nullptr);
+  const CPoint mute = stripPoint(live::LiveStrip::Part::Mute, o.editor->getFrame()->render().height);
+  connection_.click(mute.x, mute.y);
+  ASSERT_TRUE(tonmark_->waitFor("output muted")) << tonmark_->output();
+  EXPECT_TRUE(xtest::until([] {}, [&] { return client_->recentRms(kRate / 16) == 0.0; }));
+  connection_.click(mute.x, mute.y);
+  ASSERT_TRUE(tonmark_->waitFor("output on")) << tonmark_->output();
+  EXPECT_TRUE(xtest::until([] {}, [&] { return client_->recentRms(kRate / 16) > 0.001; }));
+  client_->stopLoop();
+}
+
+// A skin chosen in the editor's skin menu shows at once, and the window
+// takes its size.
+TEST_F(LiveWindow, TheWindowTakesTheSizeOfANewSkin) {
+  Offscreen o = offscreenEditor();
+  ASSERT_NE(o.editor, nullptr);
+  COptionMenu* skins = nullptr;
+  CFrame* frame = o.editor->getFrame();
+  for (int32_t i = 0; i < frame->getNbViews() && skins == nullptr; ++i) {
+    auto* m = dynamic_cast<COptionMenu*>(frame->getView(i));
+    if (m != nullptr && m->getTag() == 999) skins = m;
+  }
+  ASSERT_NE(skins, nullptr);
+  int32_t compact = -1;
+  for (int32_t i = 0; i < skins->getNbEntries(); ++i) {
+    if (std::string(skins->getEntryText(i)) == "Compact") compact = i;
+  }
+  ASSERT_GE(compact, 0);
+  const CRect w = connection_.screenRect(window_);
+  const CRect r = skins->getViewSize();
+  connection_.watchMappedWindows();
+  connection_.click(w.left + (r.left + r.right) / 2, w.top + (r.top + r.bottom) / 2);
+  const Window menu = connection_.nextMapped();
+  ASSERT_NE(menu, 0u);
+  const CRect m = connection_.screenRect(menu);
+  connection_.click(m.left + 20, m.top + 1 + compact * 20 + 10);
+  ASSERT_TRUE(tonmark_->waitFor("skin \"compact\"")) << tonmark_->output();
+  EXPECT_TRUE(xtest::until([] {}, [&] {
+    const CRect now = connection_.screenRect(window_);
+    return now.width() == 580 && now.height() == 274 + live::LiveStrip::kHeight;
+  })) << connection_.screenRect(window_).width() << " x " << connection_.screenRect(window_).height();
 }
 
 TEST_F(LiveWindow, KeepsTheWindowWhileTheServerIsAwayAndCarriesOn) {
