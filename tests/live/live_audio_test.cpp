@@ -129,6 +129,8 @@ class LiveAudio : public ::testing::Test {
   };
   Take startTake(std::vector<std::string> extra) {
     Take t;
+    // Each take from a first start: nothing of an earlier take's edits.
+    std::filesystem::remove_all(testscratch::path("live"));
     auto tonmark = startTonmark(std::move(extra));
     if (!tonmark->waitFor("latency")) {
       ADD_FAILURE() << tonmark->output();
