@@ -52,8 +52,10 @@ if has_stage tsan; then
     -DTONMARK_BENCH=OFF -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_C_FLAGS=-fsanitize=thread \
     -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
   cmake --build build/tsan -j "$jobs" --target dsp_handover_tests skin_editor_tests effect_thread_tests \
-    clap_thread_tests
+    clap_thread_tests dsp_tuner_tests
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build/tsan/tests/dsp/dsp_handover_tests
+  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build/tsan/tests/dsp/dsp_tuner_tests \
+    --gtest_filter='SampleRing.*'
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build/tsan/tests/skin_editor/skin_editor_tests \
     --gtest_filter='SkinEditorThreads.*:ParameterHandover.*'
   # The real effect with its editor: an audio thread and three writers.

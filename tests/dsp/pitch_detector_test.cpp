@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <memory>
+#include <thread>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -191,3 +194,31 @@ TEST(SampleRing, NewestSamplesAndOvertaking) {
 }
 
 }  // namespace
+
+// The audio thread writes while the GUI thread reads (the test command also
+// runs this under ThreadSanitizer): every copy that is not overtaken holds
+// consecutive samples.
+TEST(SampleRing, AReaderBesideTheWriterGetsConsecutiveSamples) {
+  auto ring = std::make_unique<dsp::SampleRing<4096>>();
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    float block[64];
+    float next = 0.0f;
+    for (int b = 0; b < 4000; ++b) {
+      for (float& v : block) v = next++;
+      ring->write(block, nullptr, 64);
+    }
+    done.store(true);
+  });
+  std::vector<float> copy(1024);
+  int good = 0;
+  while (!done.load()) {
+    if (!ring->readLatest(copy.data(), copy.size())) continue;
+    for (size_t i = 1; i < copy.size(); ++i) ASSERT_EQ(copy[i], copy[i - 1] + 1.0f);
+    ++good;
+  }
+  writer.join();
+  ASSERT_TRUE(ring->readLatest(copy.data(), copy.size()));
+  EXPECT_EQ(copy.back(), 4000.0f * 64.0f - 1.0f);
+  (void)good;
+}

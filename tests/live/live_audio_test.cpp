@@ -253,6 +253,26 @@ TEST_F(LiveAudio, StateIsKeptBetweenRuns) {
   EXPECT_NE(conf.find("connect = input_L tonmark-test:out_1"), std::string::npos) << conf;
 }
 
+// The server changes its buffer size while tonmark plays: it follows (the
+// core set up again for the new size) and goes on playing.
+TEST_F(LiveAudio, FollowsTheServersBufferSize) {
+  Take t = startTake({});
+  ASSERT_NE(t.tonmark, nullptr);
+  reftest::Stereo tone;
+  for (size_t i = 0; i < kRate; ++i) {
+    const float v = static_cast<float>(0.2 * std::sin(2.0 * 3.141592653589793 * 110.0 * static_cast<double>(i) / kRate));
+    tone.left.push_back(v);
+    tone.right.push_back(v);
+  }
+  client_->startLoop(tone);
+  ASSERT_GT(client_->recentRms(kRate / 8), 0.001);
+  ASSERT_TRUE(client_->setBufferSize(512));
+  ASSERT_TRUE(t.tonmark->waitFor("the server now runs at 48000 Hz, 512 frames a block (latency 10.67 ms")) << t.tonmark->output();
+  EXPECT_GT(client_->recentRms(kRate / 8), 0.001);
+  client_->stopLoop();
+  EXPECT_EQ(t.tonmark->stop(SIGTERM), 0);
+}
+
 // The server stops while tonmark runs: it says so, keeps running, and
 // carries on when a server of the same name is back.
 TEST_F(LiveAudio, SurvivesTheServerGoingAwayAndComingBack) {

@@ -247,6 +247,10 @@ double TestClient::recentRms(size_t frames) {
   return std::sqrt(sum / static_cast<double>(frames));
 }
 
+bool TestClient::setBufferSize(uint32_t frames) {
+  return client_ != nullptr && jack_set_buffer_size(asClient(client_), frames) == 0;
+}
+
 bool TestClient::sendMidi(const std::vector<uint8_t>& bytes, int timeoutMs) {
   if (bytes.empty() || bytes.size() > 3) return false;
   std::copy(bytes.begin(), bytes.end(), single_);

@@ -78,6 +78,9 @@ class TestClient {
   // The server's frame time of the first block played.
   uint32_t startFrame() const { return startFrame_.load(); }
 
+  // Asks the server for another buffer size; false when it refuses.
+  bool setBufferSize(uint32_t frames);
+
   // Sends one MIDI message at the next block (whether playing or not);
   // returns once it went out.
   bool sendMidi(const std::vector<uint8_t>& bytes, int timeoutMs = 10000);
