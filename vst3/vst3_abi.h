@@ -507,21 +507,11 @@ class IRunLoop : public FUnknown {
   virtual tresult TONMARK_VST3_API unregisterTimer(ITimerHandler* handler) = 0;
 };
 
-// The vtable slots a host calls by number: FUnknown's three, then each
-// interface's methods in the order above. A class with one virtual function
-// per slot has exactly this layout under the Itanium and the Microsoft C++
-// ABI (single inheritance, no virtual destructor).
-namespace slots {
-constexpr size_t kFUnknown = 3;
-constexpr size_t kIPluginFactory = kFUnknown + 4;
-constexpr size_t kIPluginFactory3 = kIPluginFactory + 1 + 2;
-constexpr size_t kIComponent = kFUnknown + 2 + 9;
-constexpr size_t kIAudioProcessor = kFUnknown + 8;
-constexpr size_t kIEditController = kFUnknown + 2 + 13;
-constexpr size_t kIUnitInfo = kFUnknown + 12;
-constexpr size_t kIPlugView = kFUnknown + 12;
-}  // namespace slots
-
+// A class with one virtual function per method, single inheritance and no
+// virtual destructor has exactly the vtable order above under the Itanium
+// and the Microsoft C++ ABI; Ardour's scanner and session load the bundle
+// through it (tests/vst3).
+//
 // Each interface is exactly one vtable pointer, so a pointer to it can be
 // handed across the module boundary as the host expects.
 static_assert(sizeof(IComponent) == sizeof(void*) && sizeof(IEditController) == sizeof(void*) &&
