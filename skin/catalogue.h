@@ -20,6 +20,11 @@ using SkinObjectHandler = int (*)(SkinEditor& editor, const char* typeName, TagL
 struct SkinObjectType {
   const char* name;
   SkinObjectHandler create;  // none for a type whose unit is not built in
+  // The tags the handler reads, in its order, separated by spaces: a plain
+  // name is required, "?name" optional, "?name=value" optional with the
+  // value it takes when absent ("=x" and "=y": the x and y tags). The skin
+  // guide (docs/skins.md) is checked against this list by a test.
+  const char* tags;
 };
 
 // The catalogue, in the order the type names are tested.

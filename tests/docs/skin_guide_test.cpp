@@ -1,0 +1,162 @@
+// The skin guide cannot drift from the engine: the object headings and tag
+// tables of docs/skins.md are compared with the catalogue's table, and every
+// example folder under docs/skins/ is checked (its messages and notes exactly
+// as the guide's "check NAME" block gives them) and rendered equal to its
+// picture docs/skins/NAME.png (TONMARK_REGENERATE_GOLDEN=1 rewrites them).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "skin/catalogue.h"
+#include "tests/support/golden_png.h"
+#include "tests/support/scratch.h"
+#include "tests/support/tool_run.h"
+#include "tools/skin/skin_tool.h"
+
+namespace {
+
+const std::string kDocs = std::string(TONMARK_SOURCE_DIR) + "/docs/";
+
+std::vector<std::string> guideLines() {
+  std::ifstream in(kDocs + "skins.md");
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string trim(const std::string& s) {
+  const auto b = s.find_first_not_of(" \t");
+  if (b == std::string::npos) return "";
+  return s.substr(b, s.find_last_not_of(" \t") - b + 1);
+}
+
+// The cells of a table row "| a | b |".
+std::vector<std::string> cells(const std::string& row) {
+  std::vector<std::string> out;
+  std::string cell;
+  for (std::size_t i = 1; i < row.size(); ++i) {
+    if (row[i] == '|' && row[i - 1] != '\\') {
+      out.push_back(trim(cell));
+      cell.clear();
+    } else {
+      cell += row[i];
+    }
+  }
+  return out;
+}
+
+std::string unquote(const std::string& s) {
+  return s.size() >= 2 && s.front() == '`' && s.back() == '`' ? s.substr(1, s.size() - 2) : s;
+}
+
+// One object of the guide: its heading and its tag table in the catalogue's
+// notation ("x ?style=9 ...").
+struct GuideObject {
+  std::string name;
+  std::string tags;
+};
+
+std::vector<GuideObject> guideObjects() {
+  std::vector<GuideObject> objects;
+  bool inObjects = false;
+  for (const std::string& line : guideLines()) {
+    if (line.rfind("## ", 0) == 0) inObjects = line == "## Objects";
+    if (!inObjects) continue;
+    if (line.rfind("### `", 0) == 0) {
+      objects.push_back({unquote(trim(line.substr(4))), ""});
+      continue;
+    }
+    if (objects.empty() || line.rfind("| `", 0) != 0) continue;
+    const std::vector<std::string> c = cells(line);
+    EXPECT_GE(c.size(), 3u) << line;
+    if (c.size() < 3) continue;
+    EXPECT_TRUE(c[1] == "required" || c[1] == "optional") << line;
+    std::string& tags = objects.back().tags;
+    if (!tags.empty()) tags.push_back(' ');
+    if (c[1] != "required") tags.push_back('?');
+    tags.append(unquote(c[0]));
+    if (!c[2].empty()) {
+      tags.push_back('=');
+      tags.append(unquote(c[2]));
+    }
+  }
+  return objects;
+}
+
+TEST(SkinGuide, ObjectsAndTagsAreTheCatalogues) {
+  const std::vector<GuideObject> guide = guideObjects();
+  std::vector<GuideObject> catalogue;
+  for (const SkinObjectType& type : skinObjectTypes()) catalogue.push_back({type.name, type.tags});
+  ASSERT_EQ(guide.size(), catalogue.size());
+  for (std::size_t i = 0; i < guide.size(); ++i) {
+    EXPECT_EQ(guide[i].name, catalogue[i].name) << "object " << i;
+    EXPECT_EQ(guide[i].tags, catalogue[i].tags) << "tags of " << catalogue[i].name;
+  }
+}
+
+// The lines of the block "```check NAME" of the guide; found false without.
+std::vector<std::string> guideCheckBlock(const std::string& name, bool& found) {
+  found = false;
+  std::vector<std::string> block;
+  bool inBlock = false;
+  for (const std::string& line : guideLines()) {
+    if (inBlock) {
+      if (line == "```") return block;
+      block.push_back(line);
+    } else if (line == "```check " + name) {
+      inBlock = found = true;
+    }
+  }
+  return block;
+}
+
+std::vector<std::string> exampleNames() {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(kDocs + "skins")) {
+    if (std::filesystem::exists(entry.path() / "skin.xml")) names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The message and note lines of check's text output.
+std::vector<std::string> reported(const std::string& out) {
+  std::vector<std::string> lines;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("message [", 0) == 0 || line.rfind("note: ", 0) == 0) lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST(SkinGuide, ExamplesLoadAsTheGuideSaysAndRenderAsTheirPictures) {
+  const std::vector<std::string> names = exampleNames();
+  ASSERT_FALSE(names.empty());
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const std::string folder = kDocs + "skins/" + name + "/";
+    bool found = false;
+    const std::vector<std::string> expected = guideCheckBlock(name, found);
+    EXPECT_TRUE(found) << "the guide has no ```check " << name << " block";
+    const testtool::ToolRun check = testtool::run(skintool::run, {"check", folder});
+    EXPECT_EQ(reported(check.out), expected) << check.out;
+    EXPECT_EQ(check.status, expected.empty() ? 0 : 1) << check.out;
+
+    const std::string png = testscratch::file("guide_" + name, ".png");
+    const testtool::ToolRun render = testtool::run(skintool::run, {"render", folder, "-o", png});
+    ASSERT_EQ(render.status, 0) << render.err;
+    PixelBuffer image;
+    ASSERT_TRUE(readPngFile(png, image));
+    std::remove(png.c_str());
+    EXPECT_TRUE(matchesGoldenPng(image, kDocs + "skins/" + name + ".png"));
+  }
+}
+
+}  // namespace
