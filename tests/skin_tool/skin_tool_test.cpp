@@ -359,3 +359,47 @@ TEST(SkinToolText, JsonStringsAreEscaped) {
 }
 
 }  // namespace
+
+namespace {
+
+// The starter skin: a folder check passes without a message or a note,
+// rendered as its golden picture; new never writes over a folder in use.
+TEST(SkinToolNew, WritesASkinThatChecksCleanAndRendersAsItsPicture) {
+  skintest::PluginFolder plugin{"skin_tool_new"};
+  const std::string skin = plugin.path() + "starter";
+  const Result made = runTool({"new", skin});
+  ASSERT_EQ(made.status, 0) << made.err;
+  for (const char* file : {"skin.xml", "README.txt", "wizard.xml", "panel.bmp", "knob.bmp"}) {
+    EXPECT_TRUE(platform::fileExists(skin + "/" + file)) << file;
+  }
+  const Result check = runTool({"check", skin});
+  EXPECT_EQ(check.status, 0) << check.out;
+  EXPECT_EQ(check.out.find("message ["), std::string::npos) << check.out;
+  EXPECT_EQ(check.out.find("note:"), std::string::npos) << check.out;
+  for (const char* view : {"CAnimKnob", "COnOffButton", "CSlider", "CVerticalSwitch", "CHorizontalSwitch",
+                           "COptionMenu", "AutoValueDisplay"}) {
+    EXPECT_NE(check.out.find(view), std::string::npos) << view << "\n" << check.out;
+  }
+  // The wizard file is found: its presets are listed.
+  EXPECT_NE(check.out.find("\"Crunch\""), std::string::npos) << check.out;
+  // Every parameter has a control.
+  for (int id = 0; id <= 10; ++id) {
+    EXPECT_NE(check.out.find(" tag " + std::to_string(id) + " "), std::string::npos) << id << "\n" << check.out;
+  }
+
+  const std::string png = plugin.path() + "starter.png";
+  const Result render = runTool({"render", skin, "-o", png});
+  ASSERT_EQ(render.status, 0) << render.err;
+  PixelBuffer image;
+  ASSERT_TRUE(readPngFile(png, image));
+  EXPECT_TRUE(matchesGoldenPng(image, std::string(TONMARK_TEST_DATA_DIR) + "/golden/starter_skin.png"));
+
+  // A folder with something in it is left alone.
+  const Result again = runTool({"new", skin});
+  EXPECT_EQ(again.status, 2);
+  EXPECT_NE(again.err.find("not an empty folder"), std::string::npos) << again.err;
+  EXPECT_EQ(runTool({"new"}).status, 2);
+  EXPECT_EQ(runTool({"new", skin + "2", "extra"}).status, 2);
+}
+
+}  // namespace

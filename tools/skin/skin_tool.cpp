@@ -14,6 +14,7 @@
 #include "tools/skin/output.h"
 #include "tools/skin/png_file.h"
 #include "tools/skin/session.h"
+#include "tools/skin/starter_skin.h"
 
 namespace skintool {
 
@@ -21,7 +22,8 @@ namespace {
 
 const char* kUsage =
     "usage: tonmark-skin check SKIN_FOLDER [--json]\n"
-    "       tonmark-skin render SKIN_FOLDER -o editor.png [--set NAME=VALUE]... [--mouse X,Y] [--about N]\n";
+    "       tonmark-skin render SKIN_FOLDER -o editor.png [--set NAME=VALUE]... [--mouse X,Y] [--about N]\n"
+    "       tonmark-skin new SKIN_FOLDER\n";
 
 const char* kHelp =
     "\n"
@@ -30,7 +32,9 @@ const char* kHelp =
     "messages, 1 with messages, 2 when the skin cannot be loaded or the command line is wrong.\n"
     "render draws the editor to a PNG: --set sets a parameter (name in any case, or index)\n"
     "to VALUE from 0 to 1, --mouse puts the mouse at X,Y for the hint line, --about N shows\n"
-    "about box N open. The plug-in folder is SKIN_FOLDER's parent.\n";
+    "about box N open. The plug-in folder is SKIN_FOLDER's parent.\n"
+    "new writes a small complete starter skin into SKIN_FOLDER (a new or empty folder),\n"
+    "with a README.txt that explains its parts.\n";
 
 // Exit status 2 when the skin does not open, 1 when it shows messages or a
 // note says it will not look as written, else 0.
@@ -166,9 +170,15 @@ int run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
   };
   if (args.empty()) return usage("");
   const std::string& command = args[0];
-  if (command != "check" && command != "render") return usage("unknown command '" + command + "'");
+  if (command != "check" && command != "render" && command != "new") {
+    return usage("unknown command '" + command + "'");
+  }
   if (args.size() < 2) return usage(command + " needs a SKIN_FOLDER");
   const std::string& folder = args[1];
+  if (command == "new") {
+    if (args.size() > 2) return usage("new takes only a SKIN_FOLDER, not '" + args[2] + "'");
+    return writeStarterSkin(folder, err);
+  }
   if (command == "check") {
     bool json = false;
     for (size_t i = 2; i < args.size(); ++i) {

@@ -3,6 +3,10 @@
 //
 //   tonmark-skin check SKIN_FOLDER [--json]
 //   tonmark-skin render SKIN_FOLDER -o editor.png [--set NAME=VALUE]... [--mouse X,Y] [--about N]
+//   tonmark-skin new SKIN_FOLDER
+//
+// new writes the starter skin (starter_skin.h) into a new or empty folder;
+// exit status 0 when written, 2 otherwise.
 //
 // Both load the folder they are given, whatever the stored skin choice
 // says, with the folder's parent as the plug-in folder (so wizard files and
