@@ -1,17 +1,24 @@
 #!/usr/bin/env bash
-# Builds the plug-in and installs its folder, Tonmark (the VST 2 and CLAP
-# libraries, default.fxb, the skins and their wizard presets), where Linux
-# VST 2 hosts look for plug-ins, the VST 3 bundle where VST 3 hosts look,
-# links the CLAP library from where CLAP hosts look (it finds its folder
-# through the link), and installs the LV2 bundle where LV2 hosts look:
-#   scripts/install.sh                   installs ~/.vst/Tonmark, ~/.vst3/Tonmark.vst3 and
-#                                        ~/.lv2/Tonmark.lv2, links ~/.clap/Tonmark.clap
-#   scripts/install.sh --dest DIR        installs DIR/Tonmark
-#   scripts/install.sh --vst3-dest DIR   installs DIR/Tonmark.vst3
-#   scripts/install.sh --clap-dest DIR   links DIR/Tonmark.clap
-#   scripts/install.sh --lv2-dest DIR    installs DIR/Tonmark.lv2
-# and installs the program tonmark with its data in ~/.local (bin/tonmark,
-# share/tonmark) and a desktop entry.
+# Builds what it installs (no tests, no benchmarks, in build/install) and
+# installs it for this user, where each format's hosts look without a setting:
+#   ~/.vst/Tonmark           the VST 2 library, the CLAP library, default.fxb
+#                            and the skins with their wizard presets
+#   ~/.clap/Tonmark.clap     a link to the CLAP library (it finds its folder
+#                            through the link)
+#   ~/.vst3/Tonmark.vst3     the VST 3 bundle
+#   ~/.lv2/Tonmark.lv2       the LV2 bundle
+#   ~/.local/bin             tonmark-render, tonmark-bank, tonmark-probe,
+#                            tonmark-skin (man pages in ~/.local/share/man),
+#                            and tonmark, the program of its own, with its
+#                            data in ~/.local/share/tonmark and a desktop entry
+# Options move one of them:
+#   --dest DIR        DIR/Tonmark (VST 2; Ardour scans /usr/lib/vst, or add
+#                     ~/.vst to its VST path)
+#   --vst3-dest DIR   DIR/Tonmark.vst3
+#   --clap-dest DIR   DIR/Tonmark.clap
+#   --lv2-dest DIR    DIR/Tonmark.lv2
+#   --bin-dest DIR    DIR/bin for the tools
+# For a system-wide install use the Debian package (README).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -20,6 +27,7 @@ dest="${HOME}/.vst"
 vst3_dest="${HOME}/.vst3"
 clap_dest="${HOME}/.clap"
 lv2_dest="${HOME}/.lv2"
+bin_prefix="${HOME}/.local"
 while [ $# -gt 0 ]; do
   case "$1" in
     --dest) dest="${2:?--dest needs a folder}"; shift 2 ;;
@@ -30,32 +38,43 @@ while [ $# -gt 0 ]; do
     --clap-dest=*) clap_dest="${1#--clap-dest=}"; shift ;;
     --lv2-dest) lv2_dest="${2:?--lv2-dest needs a folder}"; shift 2 ;;
     --lv2-dest=*) lv2_dest="${1#--lv2-dest=}"; shift ;;
-    -h|--help) sed -n '2,15p' "$0"; exit 0 ;;
-    *) echo "install.sh: unknown argument $1" >&2; exit 2 ;;
+    --bin-dest) bin_prefix="${2:?--bin-dest needs a folder}"; shift 2 ;;
+    --bin-dest=*) bin_prefix="${1#--bin-dest=}"; shift ;;
+    -h|--help) sed -n '2,23p' "$0"; exit 0 ;;
+    *) echo "install.sh: unknown argument $1 (--help lists them)" >&2; exit 2 ;;
   esac
 done
 
-"$root/scripts/install-deps.sh"
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build build/release -j "$(nproc)"
-cmake --install build/release --component plugin --prefix "$dest"
+"$root/scripts/install-deps.sh" build
+build=build/install
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTONMARK_TESTS=OFF -DTONMARK_BENCH=OFF
+cmake --build "$build" -j "$(nproc)"
+cmake --install "$build" --component plugin --prefix "$dest"
 echo "Installed $dest/Tonmark"
-cmake --install build/release --component vst3 --prefix "$vst3_dest"
-echo "Installed $vst3_dest/Tonmark.vst3"
 if [ -f "$dest/Tonmark/Tonmark.clap" ]; then
   mkdir -p "$clap_dest"
   ln -sfn "$(cd "$dest/Tonmark" && pwd)/Tonmark.clap" "$clap_dest/Tonmark.clap"
   echo "Linked $clap_dest/Tonmark.clap"
 fi
-cmake --install build/release --component lv2 --prefix "$lv2_dest"
-echo "Installed $lv2_dest/Tonmark.lv2"
-
-# The program of its own, where it was built (it needs JACK).
-if [ -x build/release/live/tonmark ]; then
-  local_prefix="${HOME}/.local"
-  cmake --install build/release --component live --prefix "$local_prefix"
-  mkdir -p "$local_prefix/share/applications"
-  sed "s|@TONMARK@|$local_prefix/bin/tonmark|" scripts/tonmark.desktop.in \
-    > "$local_prefix/share/applications/tonmark.desktop"
-  echo "Installed $local_prefix/bin/tonmark and its desktop entry"
+if [ -d "$build/Tonmark.vst3" ]; then
+  cmake --install "$build" --component vst3 --prefix "$vst3_dest"
+  echo "Installed $vst3_dest/Tonmark.vst3"
 fi
+if [ -d "$build/Tonmark.lv2" ]; then
+  cmake --install "$build" --component lv2 --prefix "$lv2_dest"
+  echo "Installed $lv2_dest/Tonmark.lv2"
+fi
+cmake --install "$build" --component tools --prefix "$bin_prefix"
+echo "Installed the tools in $bin_prefix/bin"
+# The program of its own, where it was built (it needs JACK).
+if [ -x "$build/live/tonmark" ]; then
+  cmake --install "$build" --component live --prefix "$bin_prefix"
+  mkdir -p "$bin_prefix/share/applications"
+  sed "s|@TONMARK@|$bin_prefix/bin/tonmark|" scripts/tonmark.desktop.in \
+    > "$bin_prefix/share/applications/tonmark.desktop"
+  echo "Installed $bin_prefix/bin/tonmark and its desktop entry"
+fi
+case ":$PATH:" in
+  *":$bin_prefix/bin:"*) ;;
+  *) echo "($bin_prefix/bin is not on your PATH: add it to run the tools by name)" ;;
+esac

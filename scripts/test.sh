@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, builds every configuration and
 # passes its tests.
-#   1. Linux x86-64 release build, all tests
+#   1. Linux x86-64 release build, all tests, and the Debian package
+#      checked by lintian (scripts/check-package.sh)
 #   2. the same under AddressSanitizer and UndefinedBehaviorSanitizer (with
 #      float-cast-overflow)
 #   3. the parameter hand-over tests under ThreadSanitizer (clang), the real
@@ -35,6 +36,8 @@ if has_stage release; then
   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
   cmake --build build/release -j "$jobs"
   ctest --test-dir build/release "${ctest_args[@]}"
+  stage "Debian package and lintian"
+  scripts/check-package.sh build/release
 fi
 
 if has_stage asan; then

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "platform/dynamic_library.h"
+#include "platform/files.h"
+#include "platform/module_path.h"
 #include "vst/aeffect.h"
 
 namespace {
@@ -59,6 +61,22 @@ std::string flagNames(VstInt32 flags) {
 
 }  // namespace
 
+// The plug-in built here, else an installed one: /usr/bin beside
+// /usr/lib/vst (the package), ~/.local/bin beside ~/.vst (scripts/install.sh).
+static std::string defaultPluginPath() {
+  const std::string name = std::string("Tonmark") + platform::libraryFileSuffix();
+  const std::string built = std::string(TONMARK_PLUGIN_DIR "/") + name;
+  if (platform::fileExists(built)) return built;
+  const std::string here = platform::moduleFolder();
+  if (!here.empty()) {
+    for (const char* folder : {"/../lib/vst/Tonmark/", "/../../.vst/Tonmark/"}) {
+      const std::string installed = here + folder + name;
+      if (platform::fileExists(installed)) return installed;
+    }
+  }
+  return built;
+}
+
 int main(int argc, char** argv) {
   const std::string first = argc > 1 ? argv[1] : "";
   if (first == "-h" || first == "--help" || argc > 2 || (first.size() > 1 && first[0] == '-')) {
@@ -68,7 +86,7 @@ int main(int argc, char** argv) {
                first == "-h" || first == "--help" ? stdout : stderr);
     return first == "-h" || first == "--help" ? 0 : 2;
   }
-  std::string path = argc > 1 ? argv[1] : std::string(TONMARK_PLUGIN_DIR "/Tonmark") + platform::libraryFileSuffix();
+  std::string path = argc > 1 ? argv[1] : defaultPluginPath();
   std::string error;
   void* library = platform::loadLibrary(path, &error);
   if (library == nullptr) {

@@ -645,6 +645,10 @@ std::string defaultPluginPath() {
     candidates.push_back((dir / name).string());
     candidates.push_back((dir / "Tonmark" / name).string());
     candidates.push_back((dir / ".." / "Tonmark" / name).string());
+    // Installed: /usr/bin beside /usr/lib/vst (the package), ~/.local/bin
+    // beside ~/.vst (scripts/install.sh).
+    candidates.push_back((dir / ".." / "lib" / "vst" / "Tonmark" / name).string());
+    candidates.push_back((dir / ".." / ".." / ".vst" / "Tonmark" / name).string());
   }
 #ifdef TONMARK_BUILD_PLUGIN_DIR
   candidates.push_back((std::filesystem::path(TONMARK_BUILD_PLUGIN_DIR) / name).string());
