@@ -48,7 +48,7 @@ done
 "$root/scripts/install-deps.sh" build
 build=build/install
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTONMARK_TESTS=OFF -DTONMARK_BENCH=OFF
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "${TONMARK_JOBS:-6}"
 cmake --install "$build" --component plugin --prefix "$dest"
 echo "Installed $dest/Tonmark"
 if [ -f "$dest/Tonmark/Tonmark.clap" ]; then
