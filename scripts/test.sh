@@ -13,6 +13,7 @@
 #      module, its exports and imports, the golden output hashes, the core,
 #      the window tests) and the VST 3 bundle, under 64-bit wine
 #   6. the libFuzzer targets (clang), each run briefly on its corpus
+# TONMARK_JOBS sets the parallel jobs (default: every core).
 # Set TONMARK_STAGES to a subset ("release asan tsan win32 win64 fuzz") to run
 # fewer.
 set -euo pipefail
@@ -24,7 +25,7 @@ unset DISPLAY
 
 "$root/scripts/install-deps.sh"
 
-jobs=$(nproc)
+jobs=${TONMARK_JOBS:-$(nproc)}
 stages=${TONMARK_STAGES:-release asan tsan win32 win64 fuzz}
 ctest_args=(--no-tests=error --output-on-failure -j "$jobs")
 
