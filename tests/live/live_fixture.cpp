@@ -5,6 +5,7 @@
 #include <jack/midiport.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -67,25 +68,35 @@ JackServer::~JackServer() { stop(); }
 
 bool JackServer::start() {
   if (pid_ > 0) return true;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   const std::string rate = std::to_string(kRate), period = std::to_string(kBlock);
   // -r: no real-time scheduling asked for (a test machine need not grant
   // it). The dummy driver runs at the pace of the clock.
   const char* argv[] = {"jackd", "-r", "-n", name_.c_str(), "-d", "dummy", "-r", rate.c_str(), "-p", period.c_str(),
                         nullptr};
+  // Everything the child needs is made before fork: after it, only calls
+  // that are safe in the child of a process with threads.
   std::vector<char*> env;
   std::string noReservation = "JACK_NO_AUDIO_RESERVATION=1";
   for (char** e = environ; *e != nullptr; ++e) env.push_back(*e);
   env.push_back(noReservation.data());
   env.push_back(nullptr);
-  const int spawned = posix_spawnp(&pid_, "jackd", &actions, nullptr, const_cast<char**>(argv), env.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) {
+  const std::string path = TONMARK_JACKD;
+  const pid_t parent = getpid();
+  pid_ = fork();
+  if (pid_ < 0) {
     pid_ = 0;
     return false;
+  }
+  if (pid_ == 0) {
+    // The server goes with the test process, however that ends (a killed
+    // test would otherwise leave it running).
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) _exit(1);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    execve(path.c_str(), const_cast<char**>(argv), env.data());
+    _exit(127);
   }
   const bool up = until(
       [&] {
