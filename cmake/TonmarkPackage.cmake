@@ -4,7 +4,9 @@
 # folder (VST 2 and CLAP libraries, default.fxb, skins) in /usr/lib/vst/Tonmark,
 # /usr/lib/clap/Tonmark.clap linked to its library there (it finds its folder
 # through the link), the bundles in /usr/lib/vst3 and /usr/lib/lv2, the tools
-# in /usr/bin with a man page each, and the licences in /usr/share/doc/tonmark.
+# in /usr/bin with a man page each (and tonmark, the program of its own, with
+# its data in /usr/share/tonmark and a desktop entry), and the licences in
+# /usr/share/doc/tonmark.
 # scripts/check-package.sh runs lintian on it.
 if(WIN32 OR NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
   return()
@@ -22,9 +24,19 @@ foreach(tool tonmark-render tonmark-bank tonmark-probe tonmark-skin)
   endif()
 endforeach()
 install(TARGETS ${installed_tools} RUNTIME DESTINATION bin COMPONENT tools)
+# tonmark, the program of its own (where JACK was found), installs itself
+# (component live, its data in share/tonmark); its page and desktop entry
+# come with the package.
+set(manned_tools ${installed_tools})
+if(TARGET tonmark)
+  list(APPEND manned_tools tonmark)
+  set(TONMARK tonmark)
+  configure_file(${PROJECT_SOURCE_DIR}/scripts/tonmark.desktop.in ${pkg_build}/tonmark.desktop @ONLY)
+  install(FILES ${pkg_build}/tonmark.desktop DESTINATION share/applications COMPONENT deb)
+endif()
 find_program(TONMARK_GZIP gzip REQUIRED)
 set(man_pages)
-foreach(tool ${installed_tools})
+foreach(tool ${manned_tools})
   set(out ${pkg_build}/${tool}.1.gz)
   add_custom_command(OUTPUT ${out}
     COMMAND ${TONMARK_GZIP} -9nc ${pkg_dir}/man/${tool}.1 > ${out}
@@ -89,4 +101,7 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};Tonmark;tools;/" "${CMAKE_BINARY_DIR};Tonmark;deb;/")
+if(TARGET tonmark)
+  list(APPEND CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};Tonmark;live;/")
+endif()
 include(CPack)

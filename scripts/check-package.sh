@@ -20,7 +20,8 @@ for path in ./usr/lib/vst/Tonmark/Tonmark.so ./usr/lib/vst/Tonmark/default.fxb \
     ./usr/bin/tonmark-render ./usr/bin/tonmark-bank ./usr/bin/tonmark-probe ./usr/bin/tonmark-skin \
     ./usr/share/man/man1/tonmark-render.1.gz ./usr/share/man/man1/tonmark-bank.1.gz \
     ./usr/share/man/man1/tonmark-probe.1.gz ./usr/share/man/man1/tonmark-skin.1.gz \
-    ./usr/share/doc/tonmark/copyright; do
+    ./usr/share/doc/tonmark/copyright ./usr/bin/tonmark ./usr/share/man/man1/tonmark.1.gz \
+    ./usr/share/tonmark/default.fxb ./usr/share/applications/tonmark.desktop; do
   grep -q " $path\( \|$\)" <<<"$contents" || { echo "check-package: $path is not in the package" >&2; exit 1; }
 done
 ls "$root"/resources/skins | while read -r skin; do
