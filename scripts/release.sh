@@ -22,5 +22,15 @@ for word in "${@:-win32 win64}"; do
     cmake -S . -B "build/release-$w" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_TOOLCHAIN_FILE="$root/cmake/$toolchain" -DTONMARK_TESTS=OFF -DTONMARK_BENCH=OFF
     cmake --build "build/release-$w" -j "${TONMARK_JOBS:-6}" --target release
+    zip=$(ls "build/release-$w"/Tonmark-*-"$w".zip)
+    listing=$(cmake -E tar tf "$zip")
+    expected=(Tonmark/Tonmark.dll Tonmark/default.fxb Tonmark/LICENSE-LiberationSans.txt
+      Tonmark/skin/skin.xml Tonmark/compact/skin.xml tonmark-render.exe tonmark-bank.exe
+      README.txt COPYRIGHT.txt LICENSE-LiberationSans.txt)
+    [ "$w" = win64 ] && expected+=(Tonmark.vst3/Contents/x86_64-win/Tonmark.vst3)
+    for f in "${expected[@]}"; do
+      grep -qx "$f" <<<"$listing" || { echo "release.sh: $f is missing from $zip" >&2; exit 1; }
+    done
+    echo "release.sh: $zip holds the plug-in folder, the tools, README.txt and the licences"
   done
 done
