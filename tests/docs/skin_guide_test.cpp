@@ -16,6 +16,7 @@
 
 #include "skin/catalogue.h"
 #include "tests/support/golden_png.h"
+#include "tests/support/skin_fixture.h"
 #include "tests/support/scratch.h"
 #include "tests/support/tool_run.h"
 #include "tools/skin/skin_tool.h"
@@ -156,6 +157,54 @@ TEST(SkinGuide, ExamplesLoadAsTheGuideSaysAndRenderAsTheirPictures) {
     ASSERT_TRUE(readPngFile(png, image));
     std::remove(png.c_str());
     EXPECT_TRUE(matchesGoldenPng(image, kDocs + "skins/" + name + ".png"));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The required marks of the catalogue hold in the handlers: an element with
+// every required tag but one is refused with the message for that tag.
+TEST(SkinGuide, EveryRequiredTagIsRequiredByItsObject) {
+  skintest::PluginFolder plugin{"skin_guide_required"};
+  const std::string folder = plugin.skinFolder("tags");
+  skintest::writeSolidBmp(folder + "panel.bmp", 40, 30, 0x404040);
+  // Tags that name a file rather than a number.
+  const std::vector<std::string> textTags = {"filename", "bitmap_handle", "bitmap_pop", "bitmap_off", "bitmap_on",
+                                             "source"};
+  auto isText = [&](const std::string& tag) { return std::find(textTags.begin(), textTags.end(), tag) != textTags.end(); };
+  for (const SkinObjectType& type : skinObjectTypes()) {
+    std::vector<std::string> required;
+    std::istringstream in(type.tags);
+    for (std::string tag; in >> tag;) {
+      if (tag[0] != '?') required.push_back(tag);
+    }
+    // A background without its file is passed over (the guide says so).
+    if (std::string(type.name) == "background") continue;
+    for (const std::string& left : required) {
+      SCOPED_TRACE(std::string(type.name) + " without " + left);
+      std::string xml = "<GUI><background filename=\"panel.bmp\"/><";
+      xml.append(type.name);
+      for (const std::string& tag : required) {
+        if (tag == left) continue;
+        xml.push_back(' ');
+        xml.append(tag);
+        xml.append(isText(tag) ? "=\"none.bmp\"" : "=\"1\"");
+      }
+      xml.append("/></GUI>");
+      plugin.writeSkin(xml, "tags");
+      const testtool::ToolRun check = testtool::run(skintool::run, {"check", folder});
+      std::string expected = "message [Skin error] Source file for wizard not specified\n";
+      if (left != "source") {
+        expected = "message [Skin Error] Missing tag ";
+        expected.append(left);
+        expected.append(" for object ");
+        expected.append(type.name);
+        expected.push_back('\n');
+      }
+      EXPECT_NE(check.out.find(expected), std::string::npos) << check.out;
+    }
   }
 }
 
