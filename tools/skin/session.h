@@ -25,6 +25,10 @@ class Session {
   CFrame* frame() const;
   // The effect's name for a parameter index, "#N (ignored)" beyond them.
   std::string parameterName(int index) const;
+  // The skin folder and the plug-in folder (its parent), each ending in
+  // the separator.
+  const std::string& skinFolder() const { return skinFolder_; }
+  const std::string& pluginFolder() const { return pluginFolder_; }
 
   Diagnostics diagnostics;
   AmpEffect* effect = nullptr;

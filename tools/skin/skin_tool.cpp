@@ -14,6 +14,7 @@
 #include "tools/skin/output.h"
 #include "tools/skin/png_file.h"
 #include "tools/skin/session.h"
+#include "tools/skin/preview.h"
 #include "tools/skin/starter_skin.h"
 
 namespace skintool {
@@ -23,7 +24,8 @@ namespace {
 const char* kUsage =
     "usage: tonmark-skin check SKIN_FOLDER [--json]\n"
     "       tonmark-skin render SKIN_FOLDER -o editor.png [--set NAME=VALUE]... [--mouse X,Y] [--about N]\n"
-    "       tonmark-skin new SKIN_FOLDER\n";
+    "       tonmark-skin new SKIN_FOLDER\n"
+    "       tonmark-skin preview SKIN_FOLDER\n";
 
 const char* kHelp =
     "\n"
@@ -34,7 +36,9 @@ const char* kHelp =
     "to VALUE from 0 to 1, --mouse puts the mouse at X,Y for the hint line, --about N shows\n"
     "about box N open. The plug-in folder is SKIN_FOLDER's parent.\n"
     "new writes a small complete starter skin into SKIN_FOLDER (a new or empty folder),\n"
-    "with a README.txt that explains its parts.\n";
+    "with a README.txt that explains its parts.\n"
+    "preview shows the skin in a window with the plug-in behind it and loads it again\n"
+    "whenever one of its files changes; what each load says is printed.\n";
 
 // Exit status 2 when the skin does not open, 1 when it shows messages or a
 // note says it will not look as written, else 0.
@@ -170,7 +174,7 @@ int run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
   };
   if (args.empty()) return usage("");
   const std::string& command = args[0];
-  if (command != "check" && command != "render" && command != "new") {
+  if (command != "check" && command != "render" && command != "new" && command != "preview") {
     return usage("unknown command '" + command + "'");
   }
   if (args.size() < 2) return usage(command + " needs a SKIN_FOLDER");
@@ -178,6 +182,10 @@ int run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
   if (command == "new") {
     if (args.size() > 2) return usage("new takes only a SKIN_FOLDER, not '" + args[2] + "'");
     return writeStarterSkin(folder, err);
+  }
+  if (command == "preview") {
+    if (args.size() > 2) return usage("preview takes only a SKIN_FOLDER, not '" + args[2] + "'");
+    return preview(folder, out, err);
   }
   if (command == "check") {
     bool json = false;

@@ -4,6 +4,10 @@
 //   tonmark-skin check SKIN_FOLDER [--json]
 //   tonmark-skin render SKIN_FOLDER -o editor.png [--set NAME=VALUE]... [--mouse X,Y] [--about N]
 //   tonmark-skin new SKIN_FOLDER
+//   tonmark-skin preview SKIN_FOLDER
+//
+// preview (preview.h) shows the skin in a window and reloads it on changes
+// until the window is closed; exit status 0, 2 when it cannot open.
 //
 // new writes the starter skin (starter_skin.h) into a new or empty folder;
 // exit status 0 when written, 2 otherwise.
