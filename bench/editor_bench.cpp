@@ -31,7 +31,7 @@ struct Plugin {
     platform::setMessageSink([](void*, const char*, const char*) {}, nullptr);
     platform::setModuleFolderOverride(std::string(TONMARK_PLUGIN_DIR) + platform::pathSeparator());
     platform::setSettingsFileOverride(std::string(TONMARK_PLUGIN_DIR) + "/bench_settings");
-    effect = new AmpEffect(host);
+    effect = new AmpEffect(host, createAmpEditor);
     editor = dynamic_cast<SkinEditor*>(effect->getEditor());
   }
   ~Plugin() { delete effect; }

@@ -27,7 +27,7 @@ struct Editor {
   explicit Editor(bool inWindow) {
     setenv("TONMARK_MESSAGE_LOG", "/dev/null", 1);
     platform::setModuleFolderOverride(std::string(TONMARK_PLUGIN_DIR) + "/");
-    effect = std::make_unique<AmpEffect>(quietHost);
+    effect = std::make_unique<AmpEffect>(quietHost, createAmpEditor);
     ERect* r = nullptr;
     effect->getEditor()->getRect(&r);
     void* window = nullptr;

@@ -34,13 +34,14 @@ endif()
 # (GoogleTest for the Windows build) do not link this target.
 add_library(tonmark_options INTERFACE)
 target_compile_options(tonmark_options INTERFACE -Wall -Wextra -Wpedantic -Werror)
-target_include_directories(tonmark_options INTERFACE ${PROJECT_SOURCE_DIR})
 if(TONMARK_WINDOWS)
   target_compile_definitions(tonmark_options INTERFACE WIN32_LEAN_AND_MEAN NOMINMAX)
 endif()
 
-# tonmark_library(name SOURCES...) : a static library of one layer.
+include(${CMAKE_CURRENT_LIST_DIR}/TonmarkLayers.cmake)
+
+# tonmark_library(name SOURCES...): the older spelling of
+# tonmark_layer(name SOURCES ...), a layer of the folder's headers.
 function(tonmark_library name)
-  add_library(${name} STATIC ${ARGN})
-  target_link_libraries(${name} PUBLIC tonmark_options)
+  tonmark_layer(${name} SOURCES ${ARGN})
 endfunction()

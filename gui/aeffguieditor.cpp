@@ -1,9 +1,10 @@
 #include "gui/aeffguieditor.h"
 
 #include "gui/cframe.h"
+#include "gui/native_frame_backend.h"
 #include "vst/audio_effect_x.h"
 
-AEffGUIEditor::AEffGUIEditor(AudioEffect* effect) : AEffEditor(effect) {
+AEffGUIEditor::AEffGUIEditor(AudioEffect* effect) : AEffEditor(effect), backendFactory_(createNativeFrameBackend) {
   if (effect != nullptr) effect->setEditor(this);
 }
 

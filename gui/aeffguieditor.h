@@ -14,11 +14,11 @@
 // stack below, is deleted by the next idle, open or the destructor, once
 // the menu has returned.
 
+#include "gui/cframe.h"
+#include "gui/frame_backend.h"
 #include "vst/aeffeditor.h"
 
-class CFrame;
-
-class AEffGUIEditor : public AEffEditor {
+class AEffGUIEditor : public AEffEditor, public FrameEditor {
  public:
   // Registers the editor with effect (which then owns it).
   explicit AEffGUIEditor(AudioEffect* effect);
@@ -46,10 +46,16 @@ class AEffGUIEditor : public AEffEditor {
 
   // A control's gesture on parameter index: told to the host when index
   // is one of the effect's parameters (other tags are not the host's).
-  virtual void beginEdit(VstInt32 index);
-  virtual void endEdit(VstInt32 index);
+  void beginEdit(VstInt32 index) override;
+  void endEdit(VstInt32 index) override;
 
   CFrame* getFrame() const { return frame; }
+
+  // What makes the backend of the frames this editor opens: by default the
+  // platform's window backend in the host's window (headless without one);
+  // a test or a tool may choose another for its own editor.
+  FrameBackendFactory getFrameBackendFactory() const { return backendFactory_; }
+  void setFrameBackendFactory(FrameBackendFactory factory) { backendFactory_ = factory; }
 
  protected:
   ERect rect{0, 0, 0, 0};
@@ -60,4 +66,5 @@ class AEffGUIEditor : public AEffEditor {
   // Deletes a frame closed during its pop-up menu once the menu returned.
   void deleteClosedFrame();
   CFrame* closedFrame_ = nullptr;
+  FrameBackendFactory backendFactory_;
 };

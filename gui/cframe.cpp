@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <new>
 
-#include "gui/aeffguieditor.h"
 #include "gui/cbitmap.h"
+#include "gui/headless_backend.h"
 
-CFrame::CFrame(const CRect& size, void* systemWindow, AEffGUIEditor* editor)
+CFrame::CFrame(const CRect& size, void* systemWindow, FrameEditor* editor, FrameBackendFactory backendFactory)
     : CView(size),
       systemWindow_(systemWindow),
       editor_(editor),
@@ -20,7 +20,8 @@ CFrame::CFrame(const CRect& size, void* systemWindow, AEffGUIEditor* editor)
   }
   context_.resetClipRect();
   pending_ = offscreen_.bounds();
-  backend_ = createFrameBackend(*this, systemWindow);
+  if (backendFactory != nullptr) backend_ = backendFactory(*this, systemWindow);
+  if (!backend_) backend_ = std::make_unique<HeadlessBackend>(*this);
 }
 
 CFrame::~CFrame() {

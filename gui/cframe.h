@@ -20,20 +20,32 @@
 #include "gui/frame_backend.h"
 #include "gui/pixel_buffer.h"
 
-class AEffGUIEditor;
 class CControl;
+
+// Whom a frame tells of its controls' gestures: the editor, which tells the
+// host (AEffGUIEditor in a VST 2 editor).
+class FrameEditor {
+ public:
+  virtual void beginEdit(int32_t tag) = 0;
+  virtual void endEdit(int32_t tag) = 0;
+
+ protected:
+  ~FrameEditor() = default;
+};
 
 class CFrame : public CView {
  public:
   // size: the frame's rectangle, at 0, 0 (the off-screen picture is
   // size.right by size.bottom pixels); systemWindow: the
   // window the host gave the editor, or none; editor: receives beginEdit
-  // and endEdit of the controls (may be none).
-  CFrame(const CRect& size, void* systemWindow, AEffGUIEditor* editor);
+  // and endEdit of the controls (may be none); backendFactory: makes the
+  // frame's backend from the frame and systemWindow (none: the headless
+  // backend).
+  CFrame(const CRect& size, void* systemWindow, FrameEditor* editor, FrameBackendFactory backendFactory = nullptr);
   ~CFrame() override;
 
   void* getSystemWindow() const { return systemWindow_; }
-  AEffGUIEditor* getEditor() const { return editor_; }
+  FrameEditor* getEditor() const { return editor_; }
 
   // Views. addView takes ownership; it fails for none and for a view that
   // already belongs to a frame (which keeps it). removeView gives the view
@@ -113,7 +125,7 @@ class CFrame : public CView {
   void afterInput(CView* target);
 
   void* systemWindow_;
-  AEffGUIEditor* editor_;
+  FrameEditor* editor_;
   std::vector<CView*> views_;
   CView* modalView_ = nullptr;
   CView* editView_ = nullptr;

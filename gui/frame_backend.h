@@ -78,14 +78,7 @@ class FrameBackend {
 };
 
 // Makes the backend of a new frame. systemWindow is the window the host
-// handed to the editor (none for a headless frame).
+// handed to the editor (none for a headless frame). A frame is given its
+// factory when it is made (CFrame's constructor); the platform's window
+// backend is createNativeFrameBackend (gui/native_frame_backend.h).
 using FrameBackendFactory = std::unique_ptr<FrameBackend> (*)(CFrame& frame, void* systemWindow);
-
-// The backend a new frame gets: the factory set with setFrameBackendFactory
-// if any; otherwise the headless backend without a system window, and the
-// platform's window backend with one.
-std::unique_ptr<FrameBackend> createFrameBackend(CFrame& frame, void* systemWindow);
-// Replaces the factory (nullptr restores the default); returns the previous.
-FrameBackendFactory setFrameBackendFactory(FrameBackendFactory factory);
-// The platform's window backend for a host window.
-std::unique_ptr<FrameBackend> createNativeFrameBackend(CFrame& frame, void* systemWindow);

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "plugin/editor_factory.h"
 #include "plugin/parameters.h"
 
 namespace {
@@ -32,7 +31,8 @@ uint32_t bitsOf(float v) {
 
 }  // namespace
 
-AmpEffect::AmpEffect(audioMasterCallback audioMaster) : AudioEffectX(audioMaster, kNumPrograms, kNumParams) {
+AmpEffect::AmpEffect(audioMasterCallback audioMaster, EditorFactory editorFactory)
+    : AudioEffectX(audioMaster, kNumPrograms, kNumParams) {
   for (std::atomic<float>& v : storedValues_) v.store(0.0f, std::memory_order_relaxed);
   std::memset(programs, 0, sizeof programs);
   std::memset(chunk_, 0, sizeof chunk_);
@@ -50,7 +50,7 @@ AmpEffect::AmpEffect(audioMasterCallback audioMaster) : AudioEffectX(audioMaster
   resumeChain();
   // Last, so the changes above notify no editor. Without one the
   // has-editor flag stays clear.
-  setEditor(createAmpEditor(this));
+  setEditor(editorFactory != nullptr ? editorFactory(this) : nullptr);
 }
 
 AmpEffect::~AmpEffect() = default;

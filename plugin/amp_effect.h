@@ -18,6 +18,7 @@
 #include <atomic>
 
 #include "dsp/amp_chain.h"
+#include "plugin/editor_factory.h"
 #include "plugin/program_record.h"
 #include "vst/audio_effect_x.h"
 
@@ -29,7 +30,9 @@ class AmpEffect : public AudioEffectX {
   static constexpr VstInt32 kProgramChunkSize = static_cast<VstInt32>(sizeof(ProgramRecord));
   static constexpr VstInt32 kBankChunkSize = kProgramChunkSize * kNumPrograms;
 
-  explicit AmpEffect(audioMasterCallback audioMaster);
+  // editorFactory makes the editor (the module's entry passes
+  // createAmpEditor); none gives an effect without one.
+  explicit AmpEffect(audioMasterCallback audioMaster, EditorFactory editorFactory = nullptr);
   ~AmpEffect() override;
 
   // Parameters: stored in the current program and as the current value,

@@ -1,14 +1,14 @@
 #pragma once
 // The effect's editor is made by the editor layer, which the effect does not
-// include: the module links either the amplifier editor, which defines this
-// function, or a stand-in that answers null (the effect then runs without
-// an editor).
+// include: the module that links the amplifier editor (tonmark_ampeditor)
+// hands the effect createAmpEditor as its factory.
 
 class AEffEditor;
 class AudioEffectX;
 
-AEffEditor* createAmpEditor(AudioEffectX* effect);
-
 // How a module hands the effect its editor: a function that makes the editor
 // of an effect (createAmpEditor, or null for none).
 using EditorFactory = AEffEditor* (*)(AudioEffectX* effect);
+
+// The amplifier's editor for effect; defined by tonmark_ampeditor.
+AEffEditor* createAmpEditor(AudioEffectX* effect);

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "plugin/amp_effect.h"
+#include "plugin/editor_factory.h"
 
 #ifdef _WIN32
 #include "platform/module_path.h"
@@ -15,7 +16,7 @@ AEffect* createEffect(audioMasterCallback audioMaster) {
   if (audioMaster == nullptr) return nullptr;
   // A host that answers 0 to the version query gets no effect.
   if (audioMaster(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
-  auto* effect = new (std::nothrow) AmpEffect(audioMaster);
+  auto* effect = new (std::nothrow) AmpEffect(audioMaster, createAmpEditor);
   return effect != nullptr ? effect->getAeffect() : nullptr;
 }
 

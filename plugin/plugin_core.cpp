@@ -26,12 +26,10 @@ class AmpCore final : public Core {
   explicit AmpCore(CoreListener* listener) : listener_(listener) {}
 
   bool init(EditorFactory editorFactory) {
-    effect_ = new (std::nothrow) AmpEffect(coreHostCallback);
+    effect_ = new (std::nothrow) AmpEffect(coreHostCallback, editorFactory);
     if (effect_ == nullptr) return false;
     effect_->getAeffect()->user = this;
     effect_->open();
-    // The editor the module chose, in place of any the effect made itself.
-    effect_->setEditor(editorFactory != nullptr ? editorFactory(effect_) : nullptr);
     return true;
   }
 

@@ -184,7 +184,8 @@ int createBackground(SkinEditor& editor, const char* typeName, TagList& tags, Sk
   CBitmap* bitmap = lookupBitmap(context, fileName, kBitmapNotFound);
   if (bitmap == nullptr) return 0;
   editor.backgroundBitmap = bitmap;
-  auto* frame = new CFrame(CRect{0, 0, bitmap->getWidth(), bitmap->getHeight()}, context.systemWindow, &editor);
+  auto* frame = new CFrame(CRect{0, 0, bitmap->getWidth(), bitmap->getHeight()}, context.systemWindow, &editor,
+                           editor.getFrameBackendFactory());
   frame->setBackground(bitmap);
   editor.setFrame(frame);
   return 1;

@@ -365,6 +365,7 @@ bool Win32Backend::handleMessage(uint32_t message, uintptr_t wParam, intptr_t lP
 }
 
 std::unique_ptr<FrameBackend> createNativeFrameBackend(CFrame& frame, void* systemWindow) {
+  if (systemWindow == nullptr) return std::make_unique<HeadlessBackend>(frame);
   auto backend = std::make_unique<Win32Backend>(frame, systemWindow);
   if (!backend->hasWindow()) return std::make_unique<HeadlessBackend>(frame);
   return backend;

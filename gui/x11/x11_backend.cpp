@@ -236,6 +236,7 @@ const bool messageDialogInstalled = (x11::installMessageDialog(), true);
 
 std::unique_ptr<FrameBackend> createNativeFrameBackend(CFrame& frame, void* systemWindow) {
   (void)messageDialogInstalled;
+  if (systemWindow == nullptr) return std::make_unique<HeadlessBackend>(frame);
   auto parent = static_cast<Window>(reinterpret_cast<uintptr_t>(systemWindow));
   if (auto backend = openWindow(frame, parent)) return backend;
   return std::make_unique<HeadlessBackend>(frame);

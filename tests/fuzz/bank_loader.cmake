@@ -1,2 +1,2 @@
 tonmark_fuzzer(bank_loader SOURCES ${CMAKE_CURRENT_LIST_DIR}/bank_loader_fuzz.cpp
-  LIBS tonmark_plugin tonmark_editor_stub)
+  LIBS tonmark_plugin)

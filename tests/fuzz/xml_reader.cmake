@@ -1,4 +1,1 @@
-# The parser's sources are compiled into the target so that libFuzzer sees
-# their coverage.
-tonmark_fuzzer(xml_reader
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/xml_reader_fuzz.cpp ${PROJECT_SOURCE_DIR}/skin/xml_reader.cpp)
+tonmark_fuzzer(xml_reader SOURCES ${CMAKE_CURRENT_LIST_DIR}/xml_reader_fuzz.cpp LIBS tonmark_skin_core)

@@ -30,12 +30,15 @@ VstIntPtr VSTCALLBACK quietHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, 
   return opcode == audioMasterVersion ? 2400 : 0;
 }
 
+// The editor factory of these tests: every effect gets a listening editor.
+AEffEditor* listeningEditor(AudioEffectX* effect) { return new ListeningEditor(effect); }
+
 ListeningEditor& editorOf(AmpEffect& effect) { return *static_cast<ListeningEditor*>(effect.getEditor()); }
 
 // Records the calls that subclasses can intercept.
 class TracingEffect : public AmpEffect {
  public:
-  TracingEffect() : AmpEffect(quietHost) {}
+  TracingEffect() : AmpEffect(quietHost, listeningEditor) {}
   void setProgram(VstInt32 program) override {
     trace += 'P';
     trace += std::to_string(program);
@@ -62,7 +65,7 @@ class TracingEffect : public AmpEffect {
 const unsigned char* bytesOf(const std::vector<char>& v) { return reinterpret_cast<const unsigned char*>(v.data()); }
 
 TEST(AmpEffectEditor, IsAttachedLastAndHearsNothingOfTheConstruction) {
-  AmpEffect* effect = new AmpEffect(quietHost);
+  AmpEffect* effect = new AmpEffect(quietHost, listeningEditor);
   ASSERT_NE(effect->getEditor(), nullptr);
   EXPECT_EQ(effect->getAeffect()->flags, 57);
   EXPECT_TRUE(editorOf(*effect).heard.empty());
@@ -71,7 +74,7 @@ TEST(AmpEffectEditor, IsAttachedLastAndHearsNothingOfTheConstruction) {
 }
 
 TEST(AmpEffectEditor, HearsEveryChangeInRangeAndNothingElse) {
-  auto* effect = new AmpEffect(quietHost);
+  auto* effect = new AmpEffect(quietHost, listeningEditor);
   effect->setParameter(7, 1.0f);
   effect->setParameter(11, 0.5f);
   effect->setParameter(-1, 0.5f);
@@ -81,7 +84,7 @@ TEST(AmpEffectEditor, HearsEveryChangeInRangeAndNothingElse) {
 }
 
 TEST(AmpEffectEditor, AProgramChangeIsHeardAsElevenChangesInIndexOrder) {
-  auto* effect = new AmpEffect(quietHost);
+  auto* effect = new AmpEffect(quietHost, listeningEditor);
   std::vector<char> pattern = plugintest::patternBankChunk();
   effect->setChunk(pattern.data(), AmpEffect::kBankChunkSize, false);
   editorOf(*effect).heard.clear();
@@ -124,15 +127,12 @@ TEST(AmpEffectLoader, HandsAChunkBankToSetChunkAsTheBank) {
 
 }  // namespace
 
-// This program's editor layer: every effect gets a listening editor.
-AEffEditor* createAmpEditor(AudioEffectX* effect) { return new ListeningEditor(effect); }
-
 // Another thread choosing another program while one is being applied (here
 // right after the first program's fourth value): the later choice wins and
 // neither program's record takes the other's values.
 class InterruptedEffect : public AmpEffect {
  public:
-  InterruptedEffect() : AmpEffect(quietHost) {}
+  InterruptedEffect() : AmpEffect(quietHost, listeningEditor) {}
   void setParameter(VstInt32 index, float value) override {
     AmpEffect::setParameter(index, value);
     if (interruptAt == index) {

@@ -10,6 +10,7 @@
 
 #include "gui/cdrawcontext.h"
 #include "gui/cframe.h"
+#include "gui/native_frame_backend.h"
 #include "gui/cview.h"
 #include "gui/win32/win32_backend.h"
 #include "tests/win32_window/window_support.h"
@@ -78,7 +79,7 @@ class FrameWindow : public ::testing::Test {
   void SetUp() override {
     host = std::make_unique<wintest::HostWindow>(kFrameSize.right, kFrameSize.bottom, 100, 100);
     ASSERT_NE(host->handle(), nullptr) << "no window could be made: is there a display?";
-    frame = std::make_unique<CFrame>(kFrameSize, host->handle(), nullptr);
+    frame = std::make_unique<CFrame>(kFrameSize, host->handle(), nullptr, createNativeFrameBackend);
     view = new RecordingView(kViewSize, {200, 40, 40, 0});
     frame->addView(view);
     window = host->child();
@@ -118,7 +119,7 @@ TEST_F(FrameWindow, TheClassLivesWhileAFrameWindowDoes) {
   EXPECT_EQ(win32::openFrameWindows(), 1);
   EXPECT_TRUE(classRegistered());
   wintest::HostWindow other(100, 100, 400, 100);
-  auto second = std::make_unique<CFrame>(CRect{0, 0, 50, 50}, other.handle(), nullptr);
+  auto second = std::make_unique<CFrame>(CRect{0, 0, 50, 50}, other.handle(), nullptr, createNativeFrameBackend);
   EXPECT_EQ(win32::openFrameWindows(), 2);
   ASSERT_NE(other.child(), nullptr);
   frame.reset();
@@ -133,7 +134,7 @@ TEST_F(FrameWindow, TheClassLivesWhileAFrameWindowDoes) {
 
 TEST_F(FrameWindow, WithoutAUsableParentTheFrameDrawsOffScreen) {
   for (void* parent : {static_cast<void*>(nullptr), reinterpret_cast<void*>(0x1234)}) {
-    CFrame lone(kFrameSize, parent, nullptr);
+    CFrame lone(kFrameSize, parent, nullptr, createNativeFrameBackend);
     EXPECT_EQ(dynamic_cast<Win32Backend*>(lone.getBackend()), nullptr);
     EXPECT_NE(lone.getBackend(), nullptr);
   }

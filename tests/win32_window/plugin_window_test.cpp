@@ -111,7 +111,7 @@ class PluginWindow : public ::testing::Test {
   // The module's editor in this process without a window, in the state of
   // in (the same parameters), for where things are and what they look like.
   SkinEditor& referenceOf(const Instance& in) {
-    reference = std::make_unique<AmpEffect>(host);
+    reference = std::make_unique<AmpEffect>(host, createAmpEditor);
     for (VstInt32 i = 0; i < AmpEffect::kNumParams; ++i) reference->setParameter(i, in.effect->getParameter(i));
     reference->dispatcher(effEditOpen, 0, 0, nullptr, 0);
     auto* editor = dynamic_cast<SkinEditor*>(reference->getEditor());
@@ -406,7 +406,7 @@ TEST_F(PluginWindow, OpenAndCloseAHundredTimesThenTwoInstancesAtOnce) {
 // keeps to the knob being dragged while the left button is down, however
 // far the mouse goes, and follows the mouse again after the release.
 TEST_F(PluginWindow, TheHintLineKeepsToTheDraggedKnobWhileTheButtonIsDown) {
-  AmpEffect effect(host);
+  AmpEffect effect(host, createAmpEditor);
   auto* editor = dynamic_cast<SkinEditor*>(effect.getEditor());
   ASSERT_NE(editor, nullptr);
   ERect* rect = nullptr;

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "gui/cframe.h"
+#include "gui/native_frame_backend.h"
 #include "tests/window/x11_fixture.h"
 
 namespace {
@@ -66,7 +67,7 @@ class MessageDialog : public ::testing::Test {
 
 TEST_F(MessageDialog, ReturnEscapeAndTheOKButtonCloseIt) {
   // The toolkit is linked, so the dialog is the message sink.
-  CFrame linked({0, 0, 1, 1}, nullptr, nullptr);
+  CFrame linked({0, 0, 1, 1}, nullptr, nullptr, createNativeFrameBackend);
   struct Case {
     const char* name;
     std::function<void(xtest::Connection&, const CRect&)> close;
@@ -98,7 +99,7 @@ TEST_F(MessageDialog, EachLineBreakStartsALine) {
     u.moveTo(r.left + 5, r.top + 5);
     u.key(XK_Escape);
   };
-  CFrame linked({0, 0, 1, 1}, nullptr, nullptr);
+  CFrame linked({0, 0, 1, 1}, nullptr, nullptr, createNativeFrameBackend);
   Seen one = showAndClose("XML error", "one line", escape);
   Seen three = showAndClose("XML error", "first\nsecond\r\nthird", escape);
   EXPECT_EQ(three.rect.height() - one.rect.height(), 2 * 18);
@@ -112,7 +113,7 @@ TEST_F(MessageDialog, EachLineBreakStartsALine) {
 }
 
 TEST_F(MessageDialog, WithoutADisplayTheMessageGoesToStandardError) {
-  CFrame linked({0, 0, 1, 1}, nullptr, nullptr);
+  CFrame linked({0, 0, 1, 1}, nullptr, nullptr, createNativeFrameBackend);
   unsetenv("DISPLAY");
   testing::internal::CaptureStderr();
   platform::showMessage("Missing file", "skin.xml\nnot found");
@@ -120,7 +121,7 @@ TEST_F(MessageDialog, WithoutADisplayTheMessageGoesToStandardError) {
 }
 
 TEST_F(MessageDialog, WithAMessageLogNothingIsShown) {
-  CFrame linked({0, 0, 1, 1}, nullptr, nullptr);
+  CFrame linked({0, 0, 1, 1}, nullptr, nullptr, createNativeFrameBackend);
   const std::string log = testing::TempDir() + "x11_dialog_log";
   std::remove(log.c_str());
   setenv("TONMARK_MESSAGE_LOG", log.c_str(), 1);

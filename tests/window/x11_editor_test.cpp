@@ -75,7 +75,7 @@ class EditorInWindow : public ::testing::Test {
   };
   Instance open(int x = 0, int y = 0) {
     Instance in;
-    in.effect = std::make_unique<AmpEffect>(host);
+    in.effect = std::make_unique<AmpEffect>(host, createAmpEditor);
     in.editor = dynamic_cast<SkinEditor*>(in.effect->getEditor());
     if (in.editor == nullptr) return in;
     ERect* r = nullptr;
@@ -272,7 +272,7 @@ TEST_F(EditorInWindow, TheWindowShowsTheOffscreenRenderingOfTheSameState) {
   in.effect->setParameter(0, 0.25f);
   in.effect->setParameter(7, 1.0f);
   // The same state drawn without a window.
-  AmpEffect offscreen(host);
+  AmpEffect offscreen(host, createAmpEditor);
   for (int i = 0; i < 11; ++i) offscreen.setParameter(i, in.effect->getParameter(i));
   offscreen.dispatcher(effEditOpen, 0, 0, nullptr, 0);
   auto* other = dynamic_cast<SkinEditor*>(offscreen.getEditor());

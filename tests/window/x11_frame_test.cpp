@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gui/cframe.h"
+#include "gui/native_frame_backend.h"
 #include "gui/coptionmenu.h"
 #include "gui/cview.h"
 #include "gui/headless_backend.h"
@@ -67,7 +68,8 @@ class FrameInWindow : public ::testing::Test {
   void SetUp() override {
     if (!xtest::serverAvailable()) GTEST_SKIP() << "Xvfb is not installed";
     host = x.createHostWindow(200, 140, 40, 30);
-    frame = std::make_unique<CFrame>(CRect{0, 0, 160, 100}, reinterpret_cast<void*>(host), nullptr);
+    frame = std::make_unique<CFrame>(CRect{0, 0, 160, 100}, reinterpret_cast<void*>(host), nullptr,
+                                       createNativeFrameBackend);
     left = new Swatch({0, 0, 80, 100}, 0x2050A0);
     right = new Swatch({80, 0, 160, 100}, 0xC08020);
     frame->addView(left);
@@ -181,7 +183,7 @@ TEST(FrameWindowLifetime, OpenAndCloseLeaveNothingBehind) {
   Window host = x.createHostWindow(200, 100);
   const int files = xtest::openFileCount();
   for (int i = 0; i < 100; ++i) {
-    CFrame frame({0, 0, 50, 40}, reinterpret_cast<void*>(host), nullptr);
+    CFrame frame({0, 0, 50, 40}, reinterpret_cast<void*>(host), nullptr, createNativeFrameBackend);
     frame.addView(new Swatch({0, 0, 50, 40}, 0x102030u + static_cast<uint32_t>(i)));
     frame.idle();
   }
@@ -189,8 +191,8 @@ TEST(FrameWindowLifetime, OpenAndCloseLeaveNothingBehind) {
   EXPECT_EQ(xtest::openFileCount(), files);
 
   Window second = x.createHostWindow(200, 100, 300, 0);
-  CFrame a({0, 0, 50, 40}, reinterpret_cast<void*>(host), nullptr);
-  CFrame b({0, 0, 60, 30}, reinterpret_cast<void*>(second), nullptr);
+  CFrame a({0, 0, 50, 40}, reinterpret_cast<void*>(host), nullptr, createNativeFrameBackend);
+  CFrame b({0, 0, 60, 30}, reinterpret_cast<void*>(second), nullptr, createNativeFrameBackend);
   a.addView(new Swatch({0, 0, 50, 40}, 0xAA0000));
   b.addView(new Swatch({0, 0, 60, 30}, 0x00AA00));
   ASSERT_TRUE(xtest::until([&] { a.idle(); b.idle(); }, [&] {
@@ -204,7 +206,8 @@ TEST(FrameWindowLifetime, AHostThatDestroysItsWindowFirstDoesNotTakeTheProcessDo
   if (!xtest::serverAvailable()) GTEST_SKIP() << "Xvfb is not installed";
   xtest::Connection x;
   Window host = x.createHostWindow(200, 100);
-  auto frame = std::make_unique<CFrame>(CRect{0, 0, 50, 40}, reinterpret_cast<void*>(host), nullptr);
+  auto frame = std::make_unique<CFrame>(CRect{0, 0, 50, 40}, reinterpret_cast<void*>(host), nullptr,
+                                     createNativeFrameBackend);
   frame->addView(new Swatch({0, 0, 50, 40}, 0x123456));
   frame->idle();
   x.destroyWindow(host);
@@ -213,7 +216,7 @@ TEST(FrameWindowLifetime, AHostThatDestroysItsWindowFirstDoesNotTakeTheProcessDo
   frame->idle();
   frame.reset();
   // A frame for a window that does not exist draws off screen.
-  CFrame orphan({0, 0, 10, 10}, reinterpret_cast<void*>(host), nullptr);
+  CFrame orphan({0, 0, 10, 10}, reinterpret_cast<void*>(host), nullptr, createNativeFrameBackend);
   EXPECT_NE(dynamic_cast<HeadlessBackend*>(orphan.getBackend()), nullptr);
 }
 

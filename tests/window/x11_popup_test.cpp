@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "gui/cframe.h"
+#include "gui/native_frame_backend.h"
 #include "gui/coptionmenu.h"
 #include "gui/x11/x11_common.h"
 #include "tests/window/x11_fixture.h"
@@ -39,7 +40,8 @@ class PopupInWindow : public ::testing::Test {
   void SetUp() override {
     if (!xtest::serverAvailable()) GTEST_SKIP() << "Xvfb is not installed";
     host = x.createHostWindow(300, 200, 40, 30);
-    frame = std::make_unique<CFrame>(CRect{0, 0, 300, 200}, reinterpret_cast<void*>(host), nullptr);
+    frame = std::make_unique<CFrame>(CRect{0, 0, 300, 200}, reinterpret_cast<void*>(host), nullptr,
+                                       createNativeFrameBackend);
     menu = new COptionMenu({10, 10, 110, 30}, &listener, 7);
     menu->addEntry("One");
     menu->addEntry("Two");
@@ -191,7 +193,7 @@ TEST(PopupAtTheScreensEdge, ColumnsAndASubMenuOnTheLeft) {
   if (!xtest::serverAvailable()) GTEST_SKIP() << "Xvfb is not installed";
   xtest::Connection x;
   Window host = x.createHostWindow(200, 60, 800, 0);
-  CFrame frame({0, 0, 200, 60}, reinterpret_cast<void*>(host), nullptr);
+  CFrame frame({0, 0, 200, 60}, reinterpret_cast<void*>(host), nullptr, createNativeFrameBackend);
   Listener listener;
   auto* menu = new COptionMenu({0, 0, 100, 20}, &listener, 7);
   char text[16];

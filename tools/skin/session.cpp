@@ -34,7 +34,7 @@ Session::Session(const std::string& folder) {
   SkinEditor::setSkinFolderOverride(skinFolder_.c_str());
   // The editor runs its size pass while the effect is made, before anything
   // can be passed to it: run it again with the reporter, for the places.
-  effect = new AmpEffect(hostCallback);
+  effect = new AmpEffect(hostCallback, createAmpEditor);
   editor = dynamic_cast<SkinEditor*>(effect->getEditor());
   diagnostics.parameterName = [this](int index) { return parameterName(index); };
   if (editor != nullptr) {
