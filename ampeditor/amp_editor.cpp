@@ -22,7 +22,7 @@ bool isType(const char* typeName, const char* name) {
 
 }  // namespace
 
-AmpEditor::AmpEditor(AudioEffect* effect) : SkinEditor(effect) {}
+AmpEditor::AmpEditor(AudioEffect* effect, const char* skinFolder) : SkinEditor(effect, skinFolder) {}
 
 int AmpEditor::createObject(const char* typeName, TagList& tags, SkinContext& context) {
   const bool speaker = isType(typeName, "speaker");

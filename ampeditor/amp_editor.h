@@ -14,6 +14,7 @@
 
 class AmpEditor : public SkinEditor {
  public:
-  explicit AmpEditor(AudioEffect* effect);
+  // skinFolder: see SkinEditor.
+  explicit AmpEditor(AudioEffect* effect, const char* skinFolder = nullptr);
   int createObject(const char* typeName, TagList& tags, SkinContext& context) override;
 };

@@ -1,7 +1,8 @@
 #pragma once
 // The one way the system shows a message to the user: a modal box with an OK
-// button (MessageBoxA on Windows; standard error elsewhere until a dialog of
-// our own exists).
+// button (MessageBoxA on Windows; on Linux the window backend's dialog,
+// gui/x11/x11_message_dialog.h, where there is a display, otherwise
+// standard error).
 //
 // When the environment variable TONMARK_MESSAGE_LOG names a file, each
 // message is appended to it as one line instead: the title, a tab and the
@@ -9,8 +10,14 @@
 // shown then, so automation and tests never block on a modal box.
 //
 // A process may also install a sink (the skin tool collects messages and
-// prints them); while a sink is installed it receives every message and
-// nothing else happens.
+// prints them; the X11 backend installs its dialog); while a sink is
+// installed it receives every message and nothing else happens. The sink is
+// the one hook of the whole process, and deliberately so: a message has no
+// owner to carry it. No lock is held while it runs, so a sink may show a
+// modal dialog, show a message itself or replace the sink, and other
+// threads' messages reach it meanwhile. setMessageSink returns once the
+// messages other threads are delivering to the old sink are done, so that
+// its user data may go.
 
 #include <string>
 

@@ -1,5 +1,6 @@
 #include "platform/message_log.h"
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -12,19 +13,35 @@
 namespace platform {
 namespace {
 
-std::mutex& sinkMutex() {
-  static std::mutex m;
-  return m;
+// The process's sink. The lock guards the fields only; a message is
+// delivered without it (a sink may show a modal dialog, show a message of
+// its own or replace the sink meanwhile), and deliveries counts the
+// messages being delivered, so that a replacement waits for those of other
+// threads to end.
+struct SinkState {
+  std::mutex mutex;
+  std::condition_variable delivered;
+  MessageSink sink = nullptr;
+  void* user = nullptr;
+  int deliveries = 0;
+};
+
+SinkState& sinkState() {
+  static SinkState state;
+  return state;
 }
-MessageSink g_sink = nullptr;
-void* g_sinkUser = nullptr;
+
+// Messages this thread is delivering now (a sink that shows a message).
+thread_local int t_deliveries = 0;
 
 }  // namespace
 
 void setMessageSink(MessageSink sink, void* user) {
-  std::lock_guard<std::mutex> lock(sinkMutex());
-  g_sink = sink;
-  g_sinkUser = user;
+  SinkState& s = sinkState();
+  std::unique_lock<std::mutex> lock(s.mutex);
+  s.delivered.wait(lock, [&s] { return s.deliveries == t_deliveries; });
+  s.sink = sink;
+  s.user = user;
 }
 
 namespace {
@@ -103,9 +120,29 @@ std::string escapeLineBreaks(const char* text) {
 }
 
 bool sinkMessage(const char* title, const char* text) {
-  std::lock_guard<std::mutex> lock(sinkMutex());
-  if (g_sink == nullptr) return false;
-  g_sink(g_sinkUser, title ? title : "", text ? text : "");
+  SinkState& s = sinkState();
+  MessageSink sink = nullptr;
+  void* user = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.sink == nullptr) return false;
+    sink = s.sink;
+    user = s.user;
+    ++s.deliveries;
+  }
+  struct Delivery {
+    SinkState& s;
+    explicit Delivery(SinkState& state) : s(state) { ++t_deliveries; }
+    ~Delivery() {
+      --t_deliveries;
+      {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        --s.deliveries;
+      }
+      s.delivered.notify_all();
+    }
+  } delivery(s);
+  sink(user, title ? title : "", text ? text : "");
   return true;
 }
 

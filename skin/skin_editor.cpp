@@ -29,7 +29,10 @@ void parameterText(char (&out)[kParameterTextSize], Ask&& ask) {
 
 }  // namespace
 
-SkinEditor::SkinEditor(AudioEffect* effect) : AEffGUIEditor(effect), editorThread_(std::this_thread::get_id()) {
+SkinEditor::SkinEditor(AudioEffect* effect, const char* skinFolder)
+    : AEffGUIEditor(effect),
+      skinFolder_(skinFolder != nullptr ? skinFolder : ""),
+      editorThread_(std::this_thread::get_id()) {
   loadSkin(nullptr, true);
 }
 
@@ -59,14 +62,6 @@ void SkinEditor::setSizeFromBackground(int32_t width, int32_t height) {
   rect.right = edge(width);
 }
 
-namespace {
-char skinFolderOverride[kSkinPathSize] = {};
-}  // namespace
-
-void SkinEditor::setSkinFolderOverride(const char* folder) {
-  std::snprintf(skinFolderOverride, sizeof(skinFolderOverride), "%s", folder != nullptr ? folder : "");
-}
-
 bool SkinEditor::loadSkin(void* systemWindow, bool sizePass) {
   sizedThisLoad_ = false;
   // One box for a run of identical messages, unless a reporter (a tool)
@@ -74,11 +69,11 @@ bool SkinEditor::loadSkin(void* systemWindow, bool sizePass) {
   std::optional<platform::MessageFolding> folding;
   if (loadReporter_ == nullptr) folding.emplace();
   bool loaded = false;
-  if (skinFolderOverride[0] != 0) {
+  if (!skinFolder_.empty()) {
     if (!sizePass) {
       SkinContext listing(nullptr, true, &skinNames);
     }
-    SkinContext context(skinFolderOverride, systemWindow, sizePass);
+    SkinContext context(skinFolder_.c_str(), systemWindow, sizePass);
     context.reporter = loadReporter_;
     loaded = ::loadSkin(*this, context);
   } else {

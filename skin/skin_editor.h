@@ -32,6 +32,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <thread>
 
 #include "gui/aeffguieditor.h"
@@ -86,7 +87,11 @@ class SkinEditor : public AEffGUIEditor, public CControlListener, public SkinObj
   static constexpr int32_t kRefreshRingSize = 256;
 
   // Registers with the effect and runs the size pass of the skin load.
-  explicit SkinEditor(AudioEffect* effect);
+  // skinFolder (a folder ending in the path separator), for tools: every
+  // load of this editor reads that folder, whatever the stored choice says;
+  // the skin list still comes from the plug-in folder. None or empty: the
+  // normal lookup.
+  explicit SkinEditor(AudioEffect* effect, const char* skinFolder = nullptr);
   ~SkinEditor() override;
 
   // AEffEditor
@@ -116,12 +121,6 @@ class SkinEditor : public AEffGUIEditor, public CControlListener, public SkinObj
   // One skin load into systemWindow (none in the size pass). True when the
   // skin file was read.
   bool loadSkin(void* systemWindow, bool sizePass);
-
-  // Tools load the skin folder they are given, whatever the stored choice
-  // says: while set (a folder ending in the path separator), every load of
-  // every editor reads that folder; the skin list still comes from the
-  // plug-in folder. An empty folder restores the normal lookup.
-  static void setSkinFolderOverride(const char* folder);
 
   // Every later load of this editor reports to reporter (load_report.h);
   // nullptr (the plug-in's way) reports nothing.
@@ -169,6 +168,8 @@ class SkinEditor : public AEffGUIEditor, public CControlListener, public SkinObj
   int32_t aboutCount = 0;
   CView* aboutViews[kMaxAboutViews] = {};
   SkinNameList skinNames;
+  // The folder every load reads (constructor), or empty.
+  std::string skinFolder_;
   TextDisplay* hintDisplay = nullptr;  // the hint line (anydisp), or none
   char hintIdleText[128] = {};         // what it shows over no control (its idle tag)
   // The hint and unit tags of the controls of the build, first per parameter.

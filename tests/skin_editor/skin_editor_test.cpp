@@ -476,3 +476,32 @@ TEST(SkinEditorMessages, ALoadFoldsIdenticalConsecutiveMessages) {
 }
 
 }  // namespace
+
+namespace {
+
+// The skin folder given to an editor is that editor's own: another editor
+// of the same process keeps the stored choice.
+TEST(SkinEditorFolder, AGivenFolderIsTheEditorsOwn) {
+  EditorFixture<> fx;
+  const std::string other = fx.folder.skinFolder("other");
+  skintest::writeFixtureBitmaps(other);
+  fx.folder.writeSkin("<GUI>\n<background filename=\"small.bmp\"/>\n</GUI>\n", "other");
+
+  auto* otherEffect = new skintest::TestEffect;
+  auto* given = new SkinEditor(otherEffect, other.c_str());
+  auto& normal = fx.make("<background filename=\"panel.bmp\"/>");
+  ERect* r = nullptr;
+  given->getRect(&r);
+  EXPECT_EQ(r->right, 64);
+  EXPECT_EQ(r->bottom, 48);
+  EXPECT_EQ(fx.rect().right, 200);
+  EXPECT_EQ(fx.rect().bottom, 100);
+  ASSERT_TRUE(given->open(nullptr));
+  ASSERT_TRUE(normal.open(nullptr));
+  EXPECT_EQ(given->getFrame()->getViewSize(), (CRect{0, 0, 64, 48}));
+  EXPECT_EQ(fx.frame()->getViewSize(), (CRect{0, 0, 200, 100}));
+  EXPECT_TRUE(fx.messages.messages.empty());
+  delete otherEffect;
+}
+
+}  // namespace

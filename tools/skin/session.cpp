@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "ampeditor/amp_editor.h"
 #include "gui/cframe.h"
 #include "gui/toolkit.h"
 #include "platform/files.h"
@@ -31,11 +32,11 @@ Session::Session(const std::string& folder) {
   skinFolder_ += platform::pathSeparator();
 
   platform::setModuleFolderOverride(pluginFolder_);
-  SkinEditor::setSkinFolderOverride(skinFolder_.c_str());
-  // The editor runs its size pass while the effect is made, before anything
-  // can be passed to it: run it again with the reporter, for the places.
-  effect = new AmpEffect(hostCallback, createAmpEditor);
-  editor = dynamic_cast<SkinEditor*>(effect->getEditor());
+  // The editor on the folder given; it runs its size pass when it is made,
+  // before anything else can be passed to it: run it again with the
+  // reporter, for the places.
+  effect = new AmpEffect(hostCallback, nullptr);
+  editor = new AmpEditor(effect, skinFolder_.c_str());
   diagnostics.parameterName = [this](int index) { return parameterName(index); };
   if (editor != nullptr) {
     editor->setLoadReporter(&diagnostics);
@@ -55,7 +56,6 @@ Session::Session(const std::string& folder) {
 
 Session::~Session() {
   delete effect;
-  SkinEditor::setSkinFolderOverride("");
   platform::setModuleFolderOverride("");
 }
 
