@@ -14,8 +14,8 @@
 
 #include "dsp/amp_chain.h"
 #include "platform/dynamic_library.h"
+#include "tools/common/vst_host.h"
 #include "tools/render/render_loop.h"
-#include "tools/render/vst_host.h"
 
 namespace {
 

@@ -26,12 +26,9 @@ struct BiquadCoefs {
 };
 
 // Direct form I: y = b0 x + b1 x1 + b2 x2 - (a1 y1 + a2 y2).
-// The record has room for a second channel's state, which the chain never
-// uses.
 struct BiquadDF1 {
   BiquadCoefs c;
   float y1 = 0.0f, y2 = 0.0f, x1 = 0.0f, x2 = 0.0f;
-  float spareState[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 
   BiquadDF1& operator=(const BiquadCoefs& coefs) {
     c = coefs;
@@ -66,7 +63,6 @@ struct BiquadDF1 {
 struct BiquadDF2 {
   BiquadCoefs c;
   float w1 = 0.0f, w2 = 0.0f;
-  float spareState[2] = {0.0f, 0.0f};
 
   BiquadDF2& operator=(const BiquadCoefs& coefs) {
     c = coefs;

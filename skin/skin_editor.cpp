@@ -193,9 +193,9 @@ void SkinEditor::valueChanged(CDrawContext* context, CControl* control) {
         effect->setParameterAutomated(t, value);
       }
     }
-  } else if (t >= kFirstWizardTag && t < kFirstWizardTag + kMaxWizards) {
+  } else if (t >= kWizardFirstTag && t < kWizardFirstTag + kMaxWizards) {
     // The plain setParameter: the host is not told of preset changes.
-    applyWizardPreset(wizardEntries, t - kFirstWizardTag, static_cast<int32_t>(control->getValue()), numParams(),
+    applyWizardPreset(wizardEntries, t - kWizardFirstTag, static_cast<int32_t>(control->getValue()), numParams(),
                       [this](int32_t parameter, float value) { effect->setParameter(parameter, value); });
     control->setValue(0.0f);
   } else if (t == kSkinSelectorTag) {

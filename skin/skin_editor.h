@@ -81,7 +81,6 @@ class SkinEditor : public AEffGUIEditor, public CControlListener, public SkinObj
   static constexpr int32_t kPlaceholderMenuTag = 444;
   static constexpr int32_t kHintDisplayTag = 980;
   static constexpr int32_t kSkinSelectorTag = 999;
-  static constexpr int32_t kFirstWizardTag = 1000;
   static constexpr int32_t kMaxWizards = 4;
   static constexpr int32_t kMaxAboutViews = 4;
   static constexpr int32_t kRefreshRingSize = 256;

@@ -26,21 +26,16 @@ std::string pluginFileIn(const std::string& folder) {
   return path + "Tonmark" + platform::libraryFileSuffix();
 }
 
-PluginLibrary::~PluginLibrary() { platform::freeLibrary(library_); }
+PluginLibrary::~PluginLibrary() = default;
 
 bool PluginLibrary::load(const std::string& path) {
-  platform::freeLibrary(library_);
   error_.clear();
-  library_ = platform::loadLibrary(path, &error_);
-  return library_ != nullptr;
+  return library_.open(path, error_);
 }
 
-void PluginLibrary::unload() {
-  platform::freeLibrary(library_);
-  library_ = nullptr;
-}
+void PluginLibrary::unload() { library_.close(); }
 
-void* PluginLibrary::symbol(const char* name) const { return platform::librarySymbol(library_, name); }
+void* PluginLibrary::symbol(const char* name) const { return library_.symbol(name); }
 
 AEffect* PluginLibrary::callMain(audioMasterCallback host) const {
   using MainProc = AEffect*(VSTCALLBACK*)(audioMasterCallback);

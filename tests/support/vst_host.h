@@ -1,12 +1,14 @@
 #pragma once
-// A small VST 2 host for tests and tools: loads a built plug-in library as a
-// host does (dlopen / LoadLibrary), calls its "main" and drives the effect
-// only through the AEffect record and its dispatcher, never by linking the
-// effect's classes.
+// The VST 2 host of the tests: loads a built plug-in library as a host does
+// (through the tools' host, tools/common/vst_host.h), calls its "main" with a
+// host callback that records every call, and drives the effect only through
+// the AEffect record and its dispatcher, never by linking the effect's
+// classes.
 
 #include <string>
 #include <vector>
 
+#include "tools/common/vst_host.h"
 #include "vst/aeffect.h"
 
 namespace testhost {
@@ -48,7 +50,7 @@ class PluginLibrary {
   bool load(const std::string& path);
   void unload();
   const std::string& error() const { return error_; }
-  bool loaded() const { return library_ != nullptr; }
+  bool loaded() const { return library_.loaded(); }
 
   void* symbol(const char* name) const;
 
@@ -57,7 +59,7 @@ class PluginLibrary {
   AEffect* callMain(audioMasterCallback host = recordingHost) const;
 
  private:
-  void* library_ = nullptr;
+  vsthost::PluginLibrary library_;
   std::string error_;
 };
 

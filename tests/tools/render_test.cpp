@@ -20,10 +20,10 @@
 #include "platform/dynamic_library.h"
 #include "plugin/amp_effect.h"
 #include "tools/common/fx_files.h"
+#include "tools/common/vst_host.h"
 #include "tools/render/audio_file.h"
 #include "tools/render/demo_riff.h"
 #include "tools/render/render_app.h"
-#include "tools/render/vst_host.h"
 #include "tests/support/file_text.h"
 #include "tests/tools/render_fixture.h"
 
@@ -54,7 +54,7 @@ TEST_F(RenderTest, RenderThroughTheLibraryEqualsInProcessProcessing) {
 
   // The same through the effect's own calls, in-process.
   const render::AudioBuffer source = read(input);
-  auto* effect = new AmpEffect(&render::hostCallback);
+  auto* effect = new AmpEffect(&vsthost::hostCallback);
   effect->setSampleRate(float(rate));
   effect->setBlockSize(block);
   for (int i = 0; i < AmpEffect::kNumParams; ++i) effect->setParameter(i, std::stof(std::to_string(kSettings[i])));

@@ -21,7 +21,6 @@
 #include "tools/render/audio_file.h"
 #include "tools/render/demo_riff.h"
 #include "tools/render/render_loop.h"
-#include "tools/render/vst_host.h"
 
 namespace render {
 

@@ -5,10 +5,15 @@
 #include <cstddef>
 #include <functional>
 
+#include "tools/common/vst_host.h"
 #include "tools/render/audio_file.h"
-#include "tools/render/vst_host.h"
 
 namespace render {
+
+// This tool is the tools' VST 2 host.
+using vsthost::hostCallback;
+using vsthost::PluginInstance;
+using vsthost::PluginLibrary;
 
 // Receives each processed block: frames interleaved frames, one channel per
 // effect output. Returning false stops the render.

@@ -1,7 +1,9 @@
 #pragma once
-// A small offline VST 2 host: loads an effect library through its entry
-// point and drives one effect instance through the dispatcher, as a DAW
-// does. Nothing here knows which effect it hosts.
+// The VST 2 host of the tools and the tests: loads an effect library and
+// drives an effect instance through its record and dispatcher only, as a
+// DAW does. Nothing here knows which effect it hosts. tonmark-render and
+// tonmark-probe are built on it, and so is the tests' host
+// (tests/support/vst_host.h).
 
 #include <memory>
 #include <string>
@@ -9,7 +11,7 @@
 
 #include "vst/aeffect.h"
 
-namespace render {
+namespace vsthost {
 
 class PluginInstance;
 
@@ -25,6 +27,12 @@ class PluginLibrary {
   // Loads the library and finds its entry point ("VSTPluginMain", else
   // "main"). False with a message when either fails.
   bool load(const std::string& path, std::string& error);
+  // Only loads the library (path as given); false with the system's reason.
+  bool open(const std::string& path, std::string& reason);
+  void close();
+  bool loaded() const { return library_ != nullptr; }
+  // An export of the loaded library, or null.
+  void* symbol(const char* name) const;
 
   // Calls the entry point with this host's callback, checks the record it
   // returns and opens the effect (effOpen). Null with a message on failure.
@@ -55,6 +63,10 @@ class PluginInstance {
   int numPrograms() const { return effect_->numPrograms; }
   uint32_t uniqueId() const { return static_cast<uint32_t>(effect_->uniqueID); }
   bool programsAreChunks() const { return (effect_->flags & effFlagsProgramChunks) != 0; }
+  VstInt32 flags() const { return effect_->flags; }
+  VstInt32 version() const { return effect_->version; }
+  int vstVersion();
+  int category();
 
   std::string effectName();
   std::string productString();
@@ -102,12 +114,13 @@ class PluginInstance {
   int blockSize_ = 512;
 };
 
-// The callback this host gives every effect. Exposed for tests that create
-// an effect in-process and want the same host answers.
+// The callback this host gives every effect (it names itself
+// "tonmark-render"). Exposed for tests that create an effect in-process and
+// want the same host answers.
 VstIntPtr VSTCALLBACK hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
                                    void* ptr, float opt);
 
 // The interface version this host announces.
 constexpr VstIntPtr kHostVstVersion = 2400;
 
-}  // namespace render
+}  // namespace vsthost

@@ -1,10 +1,10 @@
-#include "tools/render/vst_host.h"
+#include "tools/common/vst_host.h"
 
 #include <cstring>
 
 #include "platform/dynamic_library.h"
 
-namespace render {
+namespace vsthost {
 
 namespace {
 
@@ -42,28 +42,39 @@ VstIntPtr VSTCALLBACK hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 in
   }
 }
 
-PluginLibrary::~PluginLibrary() { platform::freeLibrary(library_); }
+PluginLibrary::~PluginLibrary() { close(); }
 
-bool PluginLibrary::load(const std::string& path, std::string& error) {
+bool PluginLibrary::open(const std::string& path, std::string& reason) {
+  close();
+  path_ = path;
+  library_ = platform::loadLibrary(path, &reason);
+  return library_ != nullptr;
+}
+
+void PluginLibrary::close() {
   platform::freeLibrary(library_);
   library_ = nullptr;
   entry_ = nullptr;
-  path_ = path;
+}
+
+void* PluginLibrary::symbol(const char* name) const { return platform::librarySymbol(library_, name); }
+
+bool PluginLibrary::load(const std::string& path, std::string& error) {
   std::string reason;
   // A bare file name means the file in the current folder, not a search of
   // the system's library path.
   const std::string file = path.find_first_of("/\\") == std::string::npos ? "./" + path : path;
-  library_ = platform::loadLibrary(file, &reason);
-  if (library_ == nullptr) {
+  const bool opened = open(file, reason);
+  path_ = path;
+  if (!opened) {
     error = "cannot load the plug-in '" + path + "': " + reason;
     return false;
   }
-  void* entry = platform::librarySymbol(library_, "VSTPluginMain");
-  if (entry == nullptr) entry = platform::librarySymbol(library_, "main");
+  void* entry = symbol("VSTPluginMain");
+  if (entry == nullptr) entry = symbol("main");
   if (entry == nullptr) {
     error = "'" + path + "' is not a VST 2 plug-in: it exports neither VSTPluginMain nor main";
-    platform::freeLibrary(library_);
-    library_ = nullptr;
+    close();
     return false;
   }
   entry_ = reinterpret_cast<EntryPoint>(entry);
@@ -125,6 +136,8 @@ std::string PluginInstance::effectName() { return text(effGetEffectName, 0); }
 std::string PluginInstance::productString() { return text(effGetProductString, 0); }
 std::string PluginInstance::vendorString() { return text(effGetVendorString, 0); }
 int PluginInstance::vendorVersion() { return static_cast<int>(dispatch(effGetVendorVersion)); }
+int PluginInstance::vstVersion() { return static_cast<int>(dispatch(effGetVstVersion)); }
+int PluginInstance::category() { return static_cast<int>(dispatch(effGetPlugCategory)); }
 
 std::string PluginInstance::parameterName(int index) { return text(effGetParamName, index); }
 std::string PluginInstance::parameterDisplay(int index) { return text(effGetParamDisplay, index); }
@@ -197,4 +210,4 @@ void PluginInstance::process(float** inputs, float** outputs, int frames) {
   }
 }
 
-}  // namespace render
+}  // namespace vsthost
