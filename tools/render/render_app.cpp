@@ -382,16 +382,63 @@ class ProgressBar {
   int shown_ = -1;
 };
 
+// text, padded with spaces to width (never cut).
+std::string padded(const std::string& text, int width) {
+  return text.size() >= std::size_t(width) ? text : text + std::string(std::size_t(width) - text.size(), ' ');
+}
+
+// The tool's one report formatter: fields under a label column, levels in
+// their peak and RMS columns, and the rows of the program table.
+class Report {
+ public:
+  explicit Report(std::ostream& out) : out_(out) {}
+
+  // label, after indent spaces, padded to the value column; then value.
+  void field(const std::string& label, const std::string& value, int indent = 0) {
+    out_ << std::string(std::size_t(indent), ' ') << padded(label, kLabelColumn - indent) << value << '\n';
+  }
+  // The header over levelColumns, after a first column of width first.
+  void levelsHeader(const std::string& first, int width) {
+    out_ << padded(first, width) << columns("peak dBFS", "RMS dBFS");
+  }
+  // A row: the first column of width first, then the levels, then rest.
+  void levelsRow(const std::string& first, int width, const Levels& l, const std::string& rest = "") {
+    out_ << padded(first, width) << columns(dbText(l.peak), dbText(l.rms)) << rest << '\n';
+  }
+  std::ostream& out() { return out_; }
+
+  static constexpr int kLabelColumn = 12;
+
+ private:
+  static std::string columns(const std::string& peak, const std::string& rms) {
+    std::ostringstream text;
+    text << std::setw(9) << peak << "  " << std::setw(8) << rms;
+    return text.str();
+  }
+
+  std::ostream& out_;
+};
+
+// One run of the tool: the files it reads, the plug-in it loads, then one
+// of its three modes.
 class Renderer {
  public:
   Renderer(const Options& o, std::ostream& out, std::ostream& err, bool progress)
-      : o_(o), out_(out), err_(err), progress_(progress) {}
+      : o_(o), report_(out), err_(err), progress_(progress) {}
 
   std::optional<Failure> run();
 
  private:
+  std::optional<Failure> loadFxFiles();
+  std::optional<Failure> loadInput();
+  std::optional<Failure> setUp(PluginInstance& effect, std::optional<int> program);
   std::optional<Failure> prepare(PluginInstance& effect, std::optional<int> program);
-  void list(PluginInstance& effect);
+
+  // The modes.
+  std::optional<Failure> list(PluginInstance& effect);
+  std::optional<Failure> renderOne(std::unique_ptr<PluginInstance> effect);
+  std::optional<Failure> renderAllPrograms(std::unique_ptr<PluginInstance> effect);
+
   struct Rendered {
     Levels levels;
     double audioSeconds = 0;
@@ -401,7 +448,7 @@ class Renderer {
                                       const std::string& path, const std::string& label, Rendered& result);
 
   const Options& o_;
-  std::ostream& out_;
+  Report report_;
   std::ostream& err_;
   bool progress_;
   PluginLibrary library_;
@@ -409,6 +456,8 @@ class Renderer {
   std::optional<fxfiles::FxFile> preset_;
   std::vector<ParameterSetting> sets_;
   bool setsResolved_ = false;
+  AudioBuffer input_;
+  std::string inputText_;
 };
 
 // Settings are made while the effect is off, before it is switched on, as a
@@ -439,26 +488,66 @@ std::optional<Failure> Renderer::prepare(PluginInstance& effect, std::optional<i
   return std::nullopt;
 }
 
-void Renderer::list(PluginInstance& effect) {
-  out_ << "plug-in     " << library_.path() << '\n';
-  out_ << "effect      " << effect.effectName() << '\n';
-  out_ << "product     " << effect.productString() << '\n';
-  out_ << "vendor      " << effect.vendorString() << ", version " << effect.vendorVersion() << '\n';
-  out_ << "unique ID   " << idText(effect.uniqueId()) << '\n';
-  out_ << "channels    " << effect.numInputs() << " in, " << effect.numOutputs() << " out\n";
-  out_ << "programs    " << effect.numPrograms() << (effect.programsAreChunks() ? ", kept as chunks" : "")
-       << '\n';
-  out_ << "\nparameters (" << effect.numParams() << ")\n";
-  out_ << "  #  name                  value     display         label\n";
+std::optional<Failure> Renderer::setUp(PluginInstance& effect, std::optional<int> program) {
+  effect.setSampleRate(float(input_.sampleRate));
+  effect.setBlockSize(o_.block);
+  return prepare(effect, program);
+}
+
+std::optional<Failure> Renderer::loadFxFiles() {
+  std::string error;
+  for (auto [path, slot, wantBank] : {std::tuple{&o_.bank, &bank_, true}, std::tuple{&o_.preset, &preset_, false}}) {
+    if (path->empty()) continue;
+    fxfiles::FxFile file;
+    if (!fxfiles::load(*path, file, error)) return Failure{kExitFailed, error};
+    if (fxfiles::isBank(file.kind) != wantBank) {
+      return Failure{kExitFailed, "'" + *path + "' is a " + fxfiles::kindText(file.kind) + " file; " +
+                                      (wantBank ? "--bank takes a bank (.fxb)" : "--preset takes a program (.fxp)")};
+    }
+    *slot = std::move(file);
+  }
+  return std::nullopt;
+}
+
+// The input file, or the demo riff; --list without an input reads none.
+std::optional<Failure> Renderer::loadInput() {
+  input_.sampleRate = kDemoSampleRate;
+  if (o_.list && o_.input.empty()) return std::nullopt;
+  if (o_.input.empty()) {
+    input_.sampleRate = kDemoSampleRate;
+    input_.channels = 1;
+    input_.samples = demoRiff();
+    inputText_ = "demo riff";
+    return std::nullopt;
+  }
+  std::string error;
+  if (!readAudioFile(o_.input, input_, error)) return Failure{kExitFailed, error};
+  inputText_ = o_.input;
+  return std::nullopt;
+}
+
+std::optional<Failure> Renderer::list(PluginInstance& effect) {
+  if (auto f = setUp(effect, o_.program)) return f;
+  report_.field("plug-in", library_.path());
+  report_.field("effect", effect.effectName());
+  report_.field("product", effect.productString());
+  report_.field("vendor", effect.vendorString() + ", version " + std::to_string(effect.vendorVersion()));
+  report_.field("unique ID", idText(effect.uniqueId()));
+  report_.field("channels", std::to_string(effect.numInputs()) + " in, " + std::to_string(effect.numOutputs()) + " out");
+  report_.field("programs", std::to_string(effect.numPrograms()) + (effect.programsAreChunks() ? ", kept as chunks" : ""));
+  std::ostream& out = report_.out();
+  out << "\nparameters (" << effect.numParams() << ")\n";
+  out << "  #  name                  value     display         label\n";
   for (int i = 0; i < effect.numParams(); ++i) {
-    out_ << std::setw(3) << i << "  " << std::left << std::setw(20) << effect.parameterName(i) << "  "
-         << std::right << std::setw(8) << fixed(effect.parameter(i), 4) << "  " << std::left << std::setw(14)
-         << effect.parameterDisplay(i) << "  " << effect.parameterLabel(i) << std::right << '\n';
+    out << std::setw(3) << i << "  " << std::left << std::setw(20) << effect.parameterName(i) << "  "
+        << std::right << std::setw(8) << fixed(effect.parameter(i), 4) << "  " << std::left << std::setw(14)
+        << effect.parameterDisplay(i) << "  " << effect.parameterLabel(i) << std::right << '\n';
   }
-  out_ << "\nprograms (current " << effect.program() << ")\n";
+  out << "\nprograms (current " << effect.program() << ")\n";
   for (int p = 0; p < effect.numPrograms(); ++p) {
-    out_ << std::setw(3) << p << "  " << effect.programNameIndexed(p) << '\n';
+    out << std::setw(3) << p << "  " << effect.programNameIndexed(p) << '\n';
   }
+  return std::nullopt;
 }
 
 // Streams the rendered blocks into the file, so a long render needs no
@@ -488,110 +577,69 @@ std::optional<Failure> Renderer::renderToFile(PluginInstance& effect, const Audi
   return std::nullopt;
 }
 
-std::optional<Failure> Renderer::run() {
-  const std::string pluginPath = o_.plugin.empty() ? defaultPluginPath() : o_.plugin;
-  if (pluginPath.empty()) {
-    return Failure{kExitFailed, "no Tonmark plug-in found beside tonmark-render; name one with --plugin PATH"};
-  }
+std::optional<Failure> Renderer::renderOne(std::unique_ptr<PluginInstance> effect) {
+  const std::size_t tailFrames = std::size_t(std::llround(o_.tail * input_.sampleRate));
+  const Levels inLevels = measure(input_.samples);
   std::string error;
-  for (auto [path, slot, wantBank] : {std::tuple{&o_.bank, &bank_, true}, std::tuple{&o_.preset, &preset_, false}}) {
-    if (path->empty()) continue;
-    fxfiles::FxFile file;
-    if (!fxfiles::load(*path, file, error)) return Failure{kExitFailed, error};
-    if (fxfiles::isBank(file.kind) != wantBank) {
-      return Failure{kExitFailed, "'" + *path + "' is a " + fxfiles::kindText(file.kind) + " file; " +
-                                      (wantBank ? "--bank takes a bank (.fxb)" : "--preset takes a program (.fxp)")};
-    }
-    *slot = std::move(file);
-  }
-
-  AudioBuffer input;
-  input.sampleRate = kDemoSampleRate;
-  std::string inputText;
-  if (!o_.list || !o_.input.empty()) {
-    if (o_.input.empty()) {
-      input.sampleRate = kDemoSampleRate;
-      input.channels = 1;
-      input.samples = demoRiff();
-      inputText = "demo riff";
-    } else {
-      if (!readAudioFile(o_.input, input, error)) return Failure{kExitFailed, error};
-      inputText = o_.input;
-    }
-  }
-
-  if (!library_.load(pluginPath, error)) return Failure{kExitFailed, error};
-  std::unique_ptr<PluginInstance> effect = library_.createInstance(error);
-  if (!effect) return Failure{kExitFailed, error};
-  if (!o_.list && effect->numOutputs() == 0) return Failure{kExitFailed, "the plug-in has no audio outputs"};
-
-  auto setUp = [&](PluginInstance& e, std::optional<int> program) {
-    e.setSampleRate(float(input.sampleRate));
-    e.setBlockSize(o_.block);
-    return prepare(e, program);
-  };
-
-  if (o_.list) {
-    if (auto f = setUp(*effect, o_.program)) return f;
-    list(*effect);
-    return std::nullopt;
-  }
-
-  const std::size_t tailFrames = std::size_t(std::llround(o_.tail * input.sampleRate));
-  const Levels inLevels = measure(input.samples);
   std::string formatText;
-
-  if (o_.allProgramsDir.empty()) {
-    std::string output = o_.output;
-    if (output.empty()) {
-      output = o_.input.empty() ? "demo.wav" : std::filesystem::path(o_.input).stem().string() + "-render.wav";
-    }
-    // The result never takes the place of its source: a take rendered onto
-    // itself would be lost.
-    std::error_code ec;
-    if (std::filesystem::is_directory(output, ec)) {
-      return Failure{kExitFailed, "cannot write '" + output + "': it is a folder"};
-    }
-    if (!o_.input.empty() && std::filesystem::equivalent(o_.input, output, ec)) {
-      return Failure{kExitFailed, "the output '" + output + "' is the input file; choose another with -o"};
-    }
-    if (!checkOutputFormat(output, o_.bits, effect->numOutputs(), input.sampleRate, formatText, error)) {
-      return Failure{kExitFailed, error};
-    }
-    if (auto f = setUp(*effect, o_.program)) return f;
-    const int program = effect->program();
-    const std::string programName = effect->programName();
-    const int channels = effect->numOutputs();
-    const std::string routing =
-        channelRouting(input.channels, effect->numInputs(), o_.input.empty() ? "the demo riff" : "the file");
-    Rendered r;
-    if (auto f = renderToFile(*effect, input, tailFrames, output, "rendering", r)) return f;
-    effect.reset();
-    const Levels outLevels = r.levels;
-    const double duration = r.audioSeconds;
-    const double seconds = r.processSeconds;
-    out_ << inputText << " -> " << output << '\n';
-    out_ << "  plug-in   " << library_.path() << '\n';
-    out_ << "  program   " << program << " \"" << programName << "\"\n";
-    out_ << "  format    " << formatText << ", " << countOf(channels, "channel") << ", " << input.sampleRate
-         << " Hz, block " << o_.block << '\n';
-    out_ << "  channels  " << routing << '\n';
-    // Frames too, so that a file shorter than a hundredth of a second does
-    // not read as empty.
-    out_ << "  duration  " << fixed(duration, 2) << " s, " << input.frames() + tailFrames << " frames (tail "
-         << fixed(o_.tail, 2) << " s)\n";
-    out_ << "            peak dBFS  RMS dBFS\n";
-    out_ << "  input     " << std::setw(9) << dbText(inLevels.peak) << "  " << std::setw(8) << dbText(inLevels.rms)
-         << '\n';
-    out_ << "  output    " << std::setw(9) << dbText(outLevels.peak) << "  " << std::setw(8)
-         << dbText(outLevels.rms) << '\n';
-    out_ << "  realtime  " << (duration > 0 && seconds > 0 ? fixed(duration / seconds, 1) + "x" : std::string("-"))
-         << " (audio seconds per second of processing)\n";
-    return std::nullopt;
+  std::string output = o_.output;
+  if (output.empty()) {
+    output = o_.input.empty() ? "demo.wav" : std::filesystem::path(o_.input).stem().string() + "-render.wav";
   }
+  // The result never takes the place of its source: a take rendered onto
+  // itself would be lost.
+  std::error_code ec;
+  if (std::filesystem::is_directory(output, ec)) {
+    return Failure{kExitFailed, "cannot write '" + output + "': it is a folder"};
+  }
+  if (!o_.input.empty() && std::filesystem::equivalent(o_.input, output, ec)) {
+    return Failure{kExitFailed, "the output '" + output + "' is the input file; choose another with -o"};
+  }
+  if (!checkOutputFormat(output, o_.bits, effect->numOutputs(), input_.sampleRate, formatText, error)) {
+    return Failure{kExitFailed, error};
+  }
+  if (auto f = setUp(*effect, o_.program)) return f;
+  const int program = effect->program();
+  const std::string programName = effect->programName();
+  const int channels = effect->numOutputs();
+  const std::string routing =
+      channelRouting(input_.channels, effect->numInputs(), o_.input.empty() ? "the demo riff" : "the file");
+  Rendered r;
+  if (auto f = renderToFile(*effect, input_, tailFrames, output, "rendering", r)) return f;
+  effect.reset();
+  const double duration = r.audioSeconds;
+  const double seconds = r.processSeconds;
+  report_.out() << inputText_ << " -> " << output << '\n';
+  report_.field("plug-in", library_.path(), 2);
+  report_.field("program", std::to_string(program) + " \"" + programName + "\"", 2);
+  report_.field("format", formatText + ", " + countOf(channels, "channel") + ", " + std::to_string(input_.sampleRate) +
+                              " Hz, block " + std::to_string(o_.block),
+                2);
+  report_.field("channels", routing, 2);
+  // Frames too, so that a file shorter than a hundredth of a second does
+  // not read as empty.
+  report_.field("duration",
+                fixed(duration, 2) + " s, " + std::to_string(input_.frames() + tailFrames) + " frames (tail " +
+                    fixed(o_.tail, 2) + " s)",
+                2);
+  report_.levelsHeader("", Report::kLabelColumn);
+  report_.out() << '\n';
+  report_.levelsRow("  input", Report::kLabelColumn, inLevels);
+  report_.levelsRow("  output", Report::kLabelColumn, r.levels);
+  report_.field("realtime",
+                (duration > 0 && seconds > 0 ? fixed(duration / seconds, 1) + "x" : std::string("-")) +
+                    " (audio seconds per second of processing)",
+                2);
+  return std::nullopt;
+}
 
-  // Every program, each through a freshly created effect so no state carries
-  // over from one render to the next.
+// Every program, each through a freshly created effect so no state carries
+// over from one render to the next.
+std::optional<Failure> Renderer::renderAllPrograms(std::unique_ptr<PluginInstance> effect) {
+  const std::size_t tailFrames = std::size_t(std::llround(o_.tail * input_.sampleRate));
+  const Levels inLevels = measure(input_.samples);
+  std::string error;
+  std::string formatText;
   std::error_code ec;
   std::filesystem::create_directories(o_.allProgramsDir, ec);
   if (!platform::folderExists(o_.allProgramsDir)) {
@@ -600,12 +648,11 @@ std::optional<Failure> Renderer::run() {
   const int count = effect->numPrograms();
   if (count == 0) return Failure{kExitFailed, "the plug-in has no programs"};
   const int digits = count > 100 ? 3 : 2;
-  out_ << inputText << " through " << count << " programs of " << library_.path() << " -> " << o_.allProgramsDir
-       << '\n';
-  out_ << std::left << std::setw(digits + 2 + 24) << "input" << std::right << std::setw(9) << dbText(inLevels.peak)
-       << "  " << std::setw(8) << dbText(inLevels.rms) << '\n';
-  out_ << std::left << std::setw(digits + 2) << "#" << std::setw(24) << "program" << std::right << std::setw(9)
-       << "peak dBFS" << "  " << std::setw(8) << "RMS dBFS" << "  file\n";
+  report_.out() << inputText_ << " through " << count << " programs of " << library_.path() << " -> "
+                << o_.allProgramsDir << '\n';
+  report_.levelsRow("input", digits + 2 + 24, inLevels);
+  report_.levelsHeader(padded("#", digits + 2) + "program", digits + 2 + 24);
+  report_.out() << "  file\n";
   double audioSeconds = 0, processSeconds = 0;
   for (int p = 0; p < count; ++p) {
     if (!effect) effect = library_.createInstance(error);
@@ -616,21 +663,36 @@ std::optional<Failure> Renderer::run() {
     std::snprintf(number, sizeof number, "%0*d", digits, p);
     const std::string file = std::string(number) + "-" + fileNamePart(name) + ".wav";
     const std::string path = (std::filesystem::path(o_.allProgramsDir) / file).string();
-    if (p == 0 && !checkOutputFormat(path, o_.bits, effect->numOutputs(), input.sampleRate, formatText, error)) {
+    if (p == 0 && !checkOutputFormat(path, o_.bits, effect->numOutputs(), input_.sampleRate, formatText, error)) {
       return Failure{kExitFailed, error};
     }
     Rendered r;
-    if (auto f = renderToFile(*effect, input, tailFrames, path, std::string(number) + " " + name, r)) return f;
+    if (auto f = renderToFile(*effect, input_, tailFrames, path, std::string(number) + " " + name, r)) return f;
     effect.reset();
     audioSeconds += r.audioSeconds;
     processSeconds += r.processSeconds;
-    const Levels l = r.levels;
-    out_ << number << "  " << std::left << std::setw(24) << name << std::right << std::setw(9)
-         << dbText(l.peak) << "  " << std::setw(8) << dbText(l.rms) << "  " << file << '\n';
+    report_.levelsRow(std::string(number) + "  " + padded(name, 24), digits + 2 + 24, r.levels, "  " + file);
   }
-  out_ << "  " << formatText << ", " << fixed(audioSeconds / count, 2) << " s each, realtime "
-       << (processSeconds > 0 ? fixed(audioSeconds / processSeconds, 1) + "x" : std::string("-")) << '\n';
+  report_.out() << "  " << formatText << ", " << fixed(audioSeconds / count, 2) << " s each, realtime "
+                << (processSeconds > 0 ? fixed(audioSeconds / processSeconds, 1) + "x" : std::string("-")) << '\n';
   return std::nullopt;
+}
+
+std::optional<Failure> Renderer::run() {
+  const std::string pluginPath = o_.plugin.empty() ? defaultPluginPath() : o_.plugin;
+  if (pluginPath.empty()) {
+    return Failure{kExitFailed, "no Tonmark plug-in found beside tonmark-render; name one with --plugin PATH"};
+  }
+  if (auto f = loadFxFiles()) return f;
+  if (auto f = loadInput()) return f;
+  std::string error;
+  if (!library_.load(pluginPath, error)) return Failure{kExitFailed, error};
+  std::unique_ptr<PluginInstance> effect = library_.createInstance(error);
+  if (!effect) return Failure{kExitFailed, error};
+  if (o_.list) return list(*effect);
+  if (effect->numOutputs() == 0) return Failure{kExitFailed, "the plug-in has no audio outputs"};
+  if (o_.allProgramsDir.empty()) return renderOne(std::move(effect));
+  return renderAllPrograms(std::move(effect));
 }
 
 }  // namespace
