@@ -110,7 +110,7 @@ void openSkin(benchmark::State& state, const std::string& name, const std::funct
   platform::setSettingsFileOverride(folder.plugin() + "settings");
   for (auto _ : state) {
     messages = 0;
-    AmpEffect* effect = new AmpEffect(host);
+    AmpEffect* effect = new AmpEffect(host, createAmpEditor);
     auto* editor = dynamic_cast<SkinEditor*>(effect->getEditor());
     if (editor == nullptr || !editor->open(nullptr)) {
       delete effect;

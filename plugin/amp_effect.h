@@ -31,8 +31,8 @@ class AmpEffect : public AudioEffectX {
   static constexpr VstInt32 kBankChunkSize = kProgramChunkSize * kNumPrograms;
 
   // editorFactory makes the editor (the module's entry passes
-  // createAmpEditor); none gives an effect without one.
-  explicit AmpEffect(audioMasterCallback audioMaster, EditorFactory editorFactory = nullptr);
+  // createAmpEditor); null gives an effect without one.
+  AmpEffect(audioMasterCallback audioMaster, EditorFactory editorFactory);
   ~AmpEffect() override;
 
   // Parameters: stored in the current program and as the current value,

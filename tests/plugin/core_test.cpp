@@ -41,7 +41,7 @@ class Recorder : public plugin::CoreListener {
 TEST(Core, ProcessesTheSamplesOfTheEffectDrivenAsAVst2HostDoes) {
   auto core = plugin::Core::create(nullptr, nullptr);
   ASSERT_NE(core, nullptr);
-  auto* direct = new AmpEffect(quietHost);
+  auto* direct = new AmpEffect(quietHost, nullptr);
   for (int program : {0, 10}) {
     core->setSampleRate(48000.0);
     core->setBlockSize(256);
