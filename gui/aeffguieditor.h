@@ -18,7 +18,7 @@
 #include "gui/frame_backend.h"
 #include "vst/aeffeditor.h"
 
-class AEffGUIEditor : public AEffEditor, public FrameEditor {
+class AEffGUIEditor : public AEffEditor, public FrameEditListener {
  public:
   // Registers the editor with effect (which then owns it).
   explicit AEffGUIEditor(AudioEffect* effect);

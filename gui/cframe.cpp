@@ -6,7 +6,7 @@
 #include "gui/cbitmap.h"
 #include "gui/headless_backend.h"
 
-CFrame::CFrame(const CRect& size, void* systemWindow, FrameEditor* editor, FrameBackendFactory backendFactory)
+CFrame::CFrame(const CRect& size, void* systemWindow, FrameEditListener* editor, FrameBackendFactory backendFactory)
     : CView(size),
       systemWindow_(systemWindow),
       editor_(editor),

@@ -24,13 +24,13 @@ class CControl;
 
 // Whom a frame tells of its controls' gestures: the editor, which tells the
 // host (AEffGUIEditor in a VST 2 editor).
-class FrameEditor {
+class FrameEditListener {
  public:
   virtual void beginEdit(int32_t tag) = 0;
   virtual void endEdit(int32_t tag) = 0;
 
  protected:
-  ~FrameEditor() = default;
+  ~FrameEditListener() = default;
 };
 
 class CFrame : public CView {
@@ -41,11 +41,11 @@ class CFrame : public CView {
   // and endEdit of the controls (may be none); backendFactory: makes the
   // frame's backend from the frame and systemWindow (none: the headless
   // backend).
-  CFrame(const CRect& size, void* systemWindow, FrameEditor* editor, FrameBackendFactory backendFactory = nullptr);
+  CFrame(const CRect& size, void* systemWindow, FrameEditListener* editor, FrameBackendFactory backendFactory = nullptr);
   ~CFrame() override;
 
   void* getSystemWindow() const { return systemWindow_; }
-  FrameEditor* getEditor() const { return editor_; }
+  FrameEditListener* getEditor() const { return editor_; }
 
   // Views. addView takes ownership; it fails for none and for a view that
   // already belongs to a frame (which keeps it). removeView gives the view
@@ -125,7 +125,7 @@ class CFrame : public CView {
   void afterInput(CView* target);
 
   void* systemWindow_;
-  FrameEditor* editor_;
+  FrameEditListener* editor_;
   std::vector<CView*> views_;
   CView* modalView_ = nullptr;
   CView* editView_ = nullptr;

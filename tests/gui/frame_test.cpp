@@ -241,7 +241,7 @@ struct FrameEditor : AEffGUIEditor {
   explicit FrameEditor(AudioEffect* e) : AEffGUIEditor(e) {}
   bool open(void* window) override {
     AEffGUIEditor::open(window);
-    frame = new CFrame({0, 0, 50, 40}, window, this);
+    frame = new CFrame({0, 0, 50, 40}, window, this, getFrameBackendFactory());
     rect = {0, 0, 40, 50};
     return true;
   }
@@ -320,9 +320,9 @@ struct MenuListener : CControlListener {
 };
 
 TEST(GuiEditor, ACloseInsideAPopUpMenuDeletesTheFrameAfterTheMenuReturns) {
-  FrameBackendFactory previous = setFrameBackendFactory(&MenuLoopBackend::make);
   AudioEffectX effect(&HostLog::callback, 1, 4);
   auto* editor = new FrameEditor(&effect);
+  editor->setFrameBackendFactory(&MenuLoopBackend::make);
   MenuListener listener;
   struct Case {
     const char* name;
@@ -357,7 +357,6 @@ TEST(GuiEditor, ACloseInsideAPopUpMenuDeletesTheFrameAfterTheMenuReturns) {
     EXPECT_EQ(MenuLoopBackend::destroyed, 1) << c.name;
     editor->close();
   }
-  setFrameBackendFactory(previous);
 }
 
 }  // namespace

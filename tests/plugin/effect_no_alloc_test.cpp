@@ -30,7 +30,7 @@ VstIntPtr VSTCALLBACK quietHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, 
 
 TEST(EffectNoAllocation, TheAudioPathWithTheEditorOpen) {
   platform::setModuleFolderOverride(std::string(TONMARK_PLUGIN_DIR) + "/");
-  auto* effect = new AmpEffect(quietHost);
+  auto* effect = new AmpEffect(quietHost, createAmpEditor);
   AEffect* e = effect->getAeffect();
   e->dispatcher(e, effSetSampleRate, 0, 0, nullptr, 44100.0f);
   e->dispatcher(e, effSetBlockSize, 0, 4096, nullptr, 0.0f);

@@ -69,7 +69,7 @@ class EffectThreads : public ::testing::Test {
 };
 
 TEST_F(EffectThreads, ThreeWritersAndTheAudioThreadLeaveOneConsistentState) {
-  auto* effect = new AmpEffect(quietHost);
+  auto* effect = new AmpEffect(quietHost, createAmpEditor);
   std::vector<char> programs = bank();
   effect->setChunk(programs.data(), AmpEffect::kBankChunkSize, false);
   effect->setSampleRate(44100.0f);
@@ -164,7 +164,7 @@ TEST_F(EffectThreads, ThreeWritersAndTheAudioThreadLeaveOneConsistentState) {
 
   // And it sounds like a fresh effect given those values, once the glides
   // and the compressor have settled.
-  auto* reference = new AmpEffect(quietHost);
+  auto* reference = new AmpEffect(quietHost, createAmpEditor);
   reference->setSampleRate(44100.0f);
   reference->resume();
   for (VstInt32 i = 0; i < AmpEffect::kNumParams; ++i) reference->setParameter(i, finals[i]);
