@@ -5,14 +5,15 @@
 // the effect's current values at every draw, have no listener and take no
 // mouse input.
 
+#include "dsp/amp_chain.h"
 #include "gui/ccontrol.h"
 
 class AudioEffect;
 
 class SpeakerView : public CControl {
  public:
-  static constexpr int32_t kSizeParameter = 9;
-  static constexpr int32_t kColorParameter = 10;
+  static constexpr int32_t kSizeParameter = dsp::kSize;
+  static constexpr int32_t kColorParameter = dsp::kColor;
 
   SpeakerView(const CRect& size, AudioEffect* effect);
   void draw(CDrawContext* context) override;
@@ -22,8 +23,8 @@ class SpeakerView : public CControl {
 
 class CompDispView : public CControl {
  public:
-  static constexpr int32_t kThresholdParameter = 0;
-  static constexpr int32_t kRatioParameter = 1;
+  static constexpr int32_t kThresholdParameter = dsp::kCompThreshold;
+  static constexpr int32_t kRatioParameter = dsp::kCompRatio;
 
   CompDispView(const CRect& size, AudioEffect* effect);
   void draw(CDrawContext* context) override;

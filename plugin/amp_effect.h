@@ -26,7 +26,7 @@ class AmpEffect : public AudioEffectX {
  public:
   static constexpr VstInt32 kUniqueId = fourCharCode('a', '7', 'f', '6');
   static constexpr VstInt32 kNumPrograms = 16;
-  static constexpr VstInt32 kNumParams = 11;
+  static constexpr VstInt32 kNumParams = dsp::kNumParams;
   static constexpr VstInt32 kProgramChunkSize = static_cast<VstInt32>(sizeof(ProgramRecord));
   static constexpr VstInt32 kBankChunkSize = kProgramChunkSize * kNumPrograms;
 

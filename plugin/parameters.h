@@ -4,9 +4,11 @@
 
 #include <cstdint>
 
+#include "dsp/amp_chain.h"
+
 namespace plugin {
 
-constexpr int32_t kNumParameters = 11;
+constexpr int32_t kNumParameters = dsp::kNumParams;
 
 // The name of a parameter, or null outside 0..10.
 const char* parameterName(int32_t index);

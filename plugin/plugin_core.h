@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "plugin/editor_factory.h"
+#include "plugin/parameters.h"
 
 class AmpEffect;
 
@@ -67,7 +68,7 @@ struct ParameterInfo {
 
 class Core {
  public:
-  static constexpr int32_t kNumParameters = 11;
+  static constexpr int32_t kNumParameters = plugin::kNumParameters;
   static constexpr int32_t kNumPrograms = 16;
   static constexpr int32_t kNumInputs = 2;
   static constexpr int32_t kNumOutputs = 2;

@@ -26,16 +26,10 @@ std::string pluginFileIn(const std::string& folder) {
   return path + "Tonmark" + platform::libraryFileSuffix();
 }
 
-PluginLibrary::~PluginLibrary() = default;
-
 bool PluginLibrary::load(const std::string& path) {
   error_.clear();
-  return library_.open(path, error_);
+  return open(path, error_);
 }
-
-void PluginLibrary::unload() { library_.close(); }
-
-void* PluginLibrary::symbol(const char* name) const { return library_.symbol(name); }
 
 AEffect* PluginLibrary::callMain(audioMasterCallback host) const {
   using MainProc = AEffect*(VSTCALLBACK*)(audioMasterCallback);

@@ -39,27 +39,20 @@ VstIntPtr VSTCALLBACK recordingHost(AEffect* effect, VstInt32 opcode, VstInt32 i
 // ("Tonmark.so", "Tonmark.dll"), joined to folder.
 std::string pluginFileIn(const std::string& folder);
 
-// One loaded plug-in library; unloaded by the destructor.
-class PluginLibrary {
+// One loaded plug-in library (the tools' host's, which also gives loaded()
+// and symbol()); unloaded by the destructor.
+class PluginLibrary : public vsthost::PluginLibrary {
  public:
-  PluginLibrary() = default;
-  ~PluginLibrary();
-  PluginLibrary(const PluginLibrary&) = delete;
-  PluginLibrary& operator=(const PluginLibrary&) = delete;
-
+  // Loads the library as named; false with the system's reason in error().
   bool load(const std::string& path);
-  void unload();
+  void unload() { close(); }
   const std::string& error() const { return error_; }
-  bool loaded() const { return library_.loaded(); }
-
-  void* symbol(const char* name) const;
 
   // Calls the exported "main" with the host callback; null when the library
   // or the export is missing, or when main gives null.
   AEffect* callMain(audioMasterCallback host = recordingHost) const;
 
  private:
-  vsthost::PluginLibrary library_;
   std::string error_;
 };
 

@@ -18,8 +18,8 @@
 
 namespace bank {
 
-inline constexpr std::uint32_t kTonmarkId = 0x61376636;  // 'a7f6'
-inline constexpr int kRecordSize = 140;                  // one program chunk
+inline constexpr std::uint32_t kTonmarkId = static_cast<std::uint32_t>(AmpEffect::kUniqueId);  // 'a7f6'
+inline constexpr int kRecordSize = AmpEffect::kProgramChunkSize;  // one program chunk
 
 // The file of `kind` that holds `programs`: exactly 16 for a bank, exactly
 // one for a program file. False with a message otherwise. `warning` tells

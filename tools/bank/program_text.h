@@ -20,12 +20,16 @@
 #include <string_view>
 #include <vector>
 
+#include "plugin/amp_effect.h"
+#include "plugin/program_record.h"
+
 namespace bank {
 
-inline constexpr int kParameterCount = 11;
-inline constexpr int kSlotCount = 27;      // value slots of one program record
-inline constexpr int kProgramCount = 16;   // programs of a bank
-inline constexpr std::size_t kMaxNameLength = 31;
+// The effect's own numbers (plugin/amp_effect.h, plugin/program_record.h).
+inline constexpr int kParameterCount = AmpEffect::kNumParams;
+inline constexpr int kSlotCount = ProgramRecord::kNumSlots;  // value slots of one program record
+inline constexpr int kProgramCount = AmpEffect::kNumPrograms;  // programs of a bank
+inline constexpr std::size_t kMaxNameLength = ProgramRecord::kNameSize - 1;
 
 // The name of parameter 0..10 as the plug-in reports it, else null.
 const char* parameterName(int index);

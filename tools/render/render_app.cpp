@@ -444,8 +444,9 @@ class Renderer {
     double audioSeconds = 0;
     double processSeconds = 0;
   };
-  std::optional<Failure> renderToFile(PluginInstance& effect, const AudioBuffer& input, std::size_t tailFrames,
-                                      const std::string& path, const std::string& label, Rendered& result);
+  // The input and its tail through effect into the file at path.
+  std::optional<Failure> renderToFile(PluginInstance& effect, const std::string& path, const std::string& label,
+                                      Rendered& result);
 
   const Options& o_;
   Report report_;
@@ -458,6 +459,8 @@ class Renderer {
   bool setsResolved_ = false;
   AudioBuffer input_;
   std::string inputText_;
+  Levels inLevels_;
+  std::size_t tailFrames_ = 0;
 };
 
 // Settings are made while the effect is off, before it is switched on, as a
@@ -552,18 +555,17 @@ std::optional<Failure> Renderer::list(PluginInstance& effect) {
 
 // Streams the rendered blocks into the file, so a long render needs no
 // room for its whole output.
-std::optional<Failure> Renderer::renderToFile(PluginInstance& effect, const AudioBuffer& input,
-                                              std::size_t tailFrames, const std::string& path,
-                                              const std::string& label, Rendered& result) {
+std::optional<Failure> Renderer::renderToFile(PluginInstance& effect, const std::string& path, const std::string& label,
+                                              Rendered& result) {
   std::string error;
   AudioWriter writer;
-  if (!writer.open(path, effect.numOutputs(), input.sampleRate, o_.bits, error)) return Failure{kExitFailed, error};
+  if (!writer.open(path, effect.numOutputs(), input_.sampleRate, o_.bits, error)) return Failure{kExitFailed, error};
   LevelMeter meter;
   std::size_t frames = 0;
   const std::size_t channels = std::size_t(effect.numOutputs());
   ProgressBar bar(err_, progress_, label);
   processAudio(
-      effect, input, o_.block, tailFrames,
+      effect, input_, o_.block, tailFrames_,
       [&](const float* block, std::size_t n) {
         meter.add(block, n * channels);
         frames += n;
@@ -573,13 +575,11 @@ std::optional<Failure> Renderer::renderToFile(PluginInstance& effect, const Audi
   bar.done();
   if (!writer.finish(error)) return Failure{kExitFailed, error};
   result.levels = meter.levels();
-  result.audioSeconds = double(frames) / input.sampleRate;
+  result.audioSeconds = double(frames) / input_.sampleRate;
   return std::nullopt;
 }
 
 std::optional<Failure> Renderer::renderOne(std::unique_ptr<PluginInstance> effect) {
-  const std::size_t tailFrames = std::size_t(std::llround(o_.tail * input_.sampleRate));
-  const Levels inLevels = measure(input_.samples);
   std::string error;
   std::string formatText;
   std::string output = o_.output;
@@ -605,7 +605,7 @@ std::optional<Failure> Renderer::renderOne(std::unique_ptr<PluginInstance> effec
   const std::string routing =
       channelRouting(input_.channels, effect->numInputs(), o_.input.empty() ? "the demo riff" : "the file");
   Rendered r;
-  if (auto f = renderToFile(*effect, input_, tailFrames, output, "rendering", r)) return f;
+  if (auto f = renderToFile(*effect, output, "rendering", r)) return f;
   effect.reset();
   const double duration = r.audioSeconds;
   const double seconds = r.processSeconds;
@@ -619,12 +619,12 @@ std::optional<Failure> Renderer::renderOne(std::unique_ptr<PluginInstance> effec
   // Frames too, so that a file shorter than a hundredth of a second does
   // not read as empty.
   report_.field("duration",
-                fixed(duration, 2) + " s, " + std::to_string(input_.frames() + tailFrames) + " frames (tail " +
+                fixed(duration, 2) + " s, " + std::to_string(input_.frames() + tailFrames_) + " frames (tail " +
                     fixed(o_.tail, 2) + " s)",
                 2);
   report_.levelsHeader("", Report::kLabelColumn);
   report_.out() << '\n';
-  report_.levelsRow("  input", Report::kLabelColumn, inLevels);
+  report_.levelsRow("  input", Report::kLabelColumn, inLevels_);
   report_.levelsRow("  output", Report::kLabelColumn, r.levels);
   report_.field("realtime",
                 (duration > 0 && seconds > 0 ? fixed(duration / seconds, 1) + "x" : std::string("-")) +
@@ -636,8 +636,6 @@ std::optional<Failure> Renderer::renderOne(std::unique_ptr<PluginInstance> effec
 // Every program, each through a freshly created effect so no state carries
 // over from one render to the next.
 std::optional<Failure> Renderer::renderAllPrograms(std::unique_ptr<PluginInstance> effect) {
-  const std::size_t tailFrames = std::size_t(std::llround(o_.tail * input_.sampleRate));
-  const Levels inLevels = measure(input_.samples);
   std::string error;
   std::string formatText;
   std::error_code ec;
@@ -650,7 +648,7 @@ std::optional<Failure> Renderer::renderAllPrograms(std::unique_ptr<PluginInstanc
   const int digits = count > 100 ? 3 : 2;
   report_.out() << inputText_ << " through " << count << " programs of " << library_.path() << " -> "
                 << o_.allProgramsDir << '\n';
-  report_.levelsRow("input", digits + 2 + 24, inLevels);
+  report_.levelsRow("input", digits + 2 + 24, inLevels_);
   report_.levelsHeader(padded("#", digits + 2) + "program", digits + 2 + 24);
   report_.out() << "  file\n";
   double audioSeconds = 0, processSeconds = 0;
@@ -667,7 +665,7 @@ std::optional<Failure> Renderer::renderAllPrograms(std::unique_ptr<PluginInstanc
       return Failure{kExitFailed, error};
     }
     Rendered r;
-    if (auto f = renderToFile(*effect, input_, tailFrames, path, std::string(number) + " " + name, r)) return f;
+    if (auto f = renderToFile(*effect, path, std::string(number) + " " + name, r)) return f;
     effect.reset();
     audioSeconds += r.audioSeconds;
     processSeconds += r.processSeconds;
@@ -691,6 +689,8 @@ std::optional<Failure> Renderer::run() {
   if (!effect) return Failure{kExitFailed, error};
   if (o_.list) return list(*effect);
   if (effect->numOutputs() == 0) return Failure{kExitFailed, "the plug-in has no audio outputs"};
+  tailFrames_ = std::size_t(std::llround(o_.tail * input_.sampleRate));
+  inLevels_ = measure(input_.samples);
   if (o_.allProgramsDir.empty()) return renderOne(std::move(effect));
   return renderAllPrograms(std::move(effect));
 }
