@@ -58,7 +58,7 @@ class ClapEditor : public ::testing::Test {
   // opened in-process.
   template <typename View>
   CRect viewRect(int32_t tag) {
-    auto effect = std::make_unique<AmpEffect>(quietHost);
+    auto effect = std::make_unique<AmpEffect>(quietHost, createAmpEditor);
     CRect rect;
     ERect* r = nullptr;
     effect->getEditor()->getRect(&r);
@@ -106,7 +106,7 @@ TEST_F(ClapEditor, AnnouncesAnEmbeddedX11EditorOfTheSkinsSize) {
   EXPECT_FALSE(gui->create(in.plugin(), "x11", false));  // once
   EXPECT_EQ(in.timerCount(), 1u);
 
-  auto effect = std::make_unique<AmpEffect>(quietHost);
+  auto effect = std::make_unique<AmpEffect>(quietHost, createAmpEditor);
   ERect* r = nullptr;
   effect->getEditor()->getRect(&r);
   uint32_t w = 0, h = 0;

@@ -70,7 +70,7 @@ class Vst3Editor : public ::testing::Test {
   // this process without a window, from the bundle's skins.
   CPoint knobCentre(int32_t tag) {
     platform::setModuleFolderOverride(kBundle + "/Contents/Resources/");
-    reference = std::make_unique<AmpEffect>(quietHost);
+    reference = std::make_unique<AmpEffect>(quietHost, createAmpEditor);
     for (int32_t i = 0; i < 11; ++i)
       reference->setParameter(i, static_cast<float>(in->controller->getParamNormalized(static_cast<ParamID>(i))));
     reference->dispatcher(effEditOpen, 0, 0, nullptr, 0);
