@@ -77,7 +77,7 @@ class Lv2Ui : public ::testing::Test {
   // asks through ui:resize).
   bool open() {
     // The editor's size, as the UI will ask for it.
-    AmpEffect sizing(quietHost);
+    AmpEffect sizing(quietHost, createAmpEditor);
     ERect* r = nullptr;
     if (!sizing.getEditor()->getRect(&r) || r == nullptr) return false;
     width = r->right - r->left;
@@ -110,7 +110,7 @@ class Lv2Ui : public ::testing::Test {
   };
   static Reference reference(const std::vector<std::pair<int32_t, float>>& values = {}) {
     Reference ref;
-    ref.effect = std::make_unique<AmpEffect>(quietHost);
+    ref.effect = std::make_unique<AmpEffect>(quietHost, createAmpEditor);
     for (const auto& [index, value] : values) ref.effect->setParameter(index, value);
     ref.effect->dispatcher(effEditOpen, 0, 0, nullptr, 0);
     ref.editor = dynamic_cast<SkinEditor*>(ref.effect->getEditor());
@@ -230,7 +230,7 @@ TEST_F(Lv2Ui, AWizardPresetsValuesReachTheHostAsPortWrites) {
   ASSERT_TRUE(open());
   Reference ref = reference();
   ASSERT_NE(ref.editor, nullptr);
-  auto* wizard = find<COptionMenu>(ref, SkinEditor::kFirstWizardTag);
+  auto* wizard = find<COptionMenu>(ref, kWizardFirstTag);
   ASSERT_NE(wizard, nullptr);
   constexpr int32_t kEntry = 3;  // "Heavy compression"
   ASSERT_GT(wizard->getNbEntries(), kEntry);
