@@ -187,7 +187,7 @@ TEST_F(ClapEditor, DraggingAKnobReachesTheHostAsAGestureThroughTheAudioThread) {
 // A quick setting sets values as the plain VST 2 setParameter does: no
 // automation, but the host reads the values again.
 TEST_F(ClapEditor, AQuickSettingMakesTheHostReadTheValuesAgain) {
-  const CRect menu = viewRect<COptionMenu>(SkinEditor::kFirstWizardTag);
+  const CRect menu = viewRect<COptionMenu>(kWizardFirstTag);
   ASSERT_GT(menu.right, menu.left);
   claphost::Instance in(library, "com.velkora.tonmark");
   ASSERT_TRUE(in.ok());
