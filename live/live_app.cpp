@@ -13,6 +13,7 @@
 #include "dsp/pitch_detector.h"
 #include "gui/aeffguieditor.h"
 #include "gui/cframe.h"
+#include "gui/native_frame_backend.h"
 #include "gui/top_level_window.h"
 #include "live/jack_engine.h"
 #include "live/live_state.h"
@@ -478,7 +479,8 @@ class App final : public plugin::CoreListener, public StripListener {
     editorHeight_ = h;
     if (editorArea_ != nullptr && h > 0) core_->openEditor(editorArea_);
     platform::readSkinName(skinName_);
-    stripFrame_ = std::make_unique<CFrame>(CRect{0, 0, width, LiveStrip::kHeight}, stripArea_, nullptr);
+    stripFrame_ = std::make_unique<CFrame>(CRect{0, 0, width, LiveStrip::kHeight}, stripArea_, nullptr,
+                                             createNativeFrameBackend);
     strip_ = new LiveStrip(width, *this);
     stripFrame_->addView(strip_);
     strip_->setModel(makeModel());
@@ -499,7 +501,8 @@ class App final : public plugin::CoreListener, public StripListener {
       // A strip of the new width.
       const StripModel model = strip_->model();
       stripFrame_.reset();
-      stripFrame_ = std::make_unique<CFrame>(CRect{0, 0, width, LiveStrip::kHeight}, stripArea_, nullptr);
+      stripFrame_ = std::make_unique<CFrame>(CRect{0, 0, width, LiveStrip::kHeight}, stripArea_, nullptr,
+                                             createNativeFrameBackend);
       strip_ = new LiveStrip(width, *this);
       stripFrame_->addView(strip_);
       strip_->setModel(model);
