@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "ampeditor/amp_editor.h"
 #include "gui/cframe.h"
 #include "gui/top_level_window.h"
 #include "platform/file_watch.h"
@@ -26,6 +27,11 @@ class QuietListener final : public plugin::CoreListener {};
 
 QuietListener quietListener;
 
+// The folder the preview's editor loads: the core takes its editor factory
+// as a plain function, so the folder waits here for it.
+std::string g_editorFolder;
+AEffEditor* previewEditor(AudioEffectX* effect) { return new AmpEditor(effect, g_editorFolder.c_str()); }
+
 }  // namespace
 
 Preview::Preview(const std::string& folder, std::FILE* out) : out_(out) {
@@ -44,7 +50,7 @@ Preview::Preview(const std::string& folder, std::FILE* out) : out_(out) {
     return;
   }
   useFolder();
-  core_ = plugin::Core::create(&quietListener, createAmpEditor);
+  core_ = plugin::Core::create(&quietListener, previewEditor);
   int32_t w = 0;
   int32_t h = 0;
   if (core_ == nullptr || !core_->editorSize(w, h) || w <= 0 || h <= 0) {
@@ -72,13 +78,13 @@ Preview::~Preview() {
   if (core_ != nullptr) core_->closeEditor();
   window_.reset();
   core_.reset();
-  SkinEditor::setSkinFolderOverride("");
+  g_editorFolder.clear();
   platform::setModuleFolderOverride("");
 }
 
 void Preview::useFolder() const {
   platform::setModuleFolderOverride(pluginFolder_);
-  SkinEditor::setSkinFolderOverride(folder_.c_str());
+  g_editorFolder = folder_;
 }
 
 bool Preview::step(int waitMs) {
