@@ -40,7 +40,7 @@ while [ $# -gt 0 ]; do
     --lv2-dest=*) lv2_dest="${1#--lv2-dest=}"; shift ;;
     --bin-dest) bin_prefix="${2:?--bin-dest needs a folder}"; shift 2 ;;
     --bin-dest=*) bin_prefix="${1#--bin-dest=}"; shift ;;
-    -h|--help) sed -n '2,23p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,21p' "$0"; exit 0 ;;
     *) echo "install.sh: unknown argument $1 (--help lists them)" >&2; exit 2 ;;
   esac
 done
