@@ -36,9 +36,9 @@ export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/ca
 unset LV2_PATH
 
 frames=$((seconds * 48000))
+. "$vst3/ardour/run_session.sh"
 TONMARK_ARDOUR_DIR="$work/out" TONMARK_ARDOUR_FRAMES=$frames TONMARK_ARDOUR_PRESET=$preset TONMARK_ARDOUR_FORMAT=LV2 \
-  timeout 300 "$lua" "$vst3/ardour/render_session.lua" </dev/null >"$work/session.log" 2>&1
-status=$?
+  run_session "$lua" "$work"
 silent=$(sed -n 's/^silent frames:[[:space:]]*\([0-9]*\).*/\1/p' "$work/session.log")
 cycle=$(sed -n 's/^cycle:[[:space:]]*\([0-9]*\).*/\1/p' "$work/session.log")
 wav=$(find "$work/out" -maxdepth 1 -name '*.wav' | head -n 1)

@@ -50,22 +50,9 @@ if ! LD_LIBRARY_PATH="$(dirname "$scanner")" timeout 120 "$scanner" -q "$work/ho
 fi
 
 frames=$((seconds * 48000))
-# Ardour's Lua tool has been seen to abort while it tears the session down,
-# after the export is complete ("double free or corruption"). An export that
-# the session reported done is compared all the same; a session that did not
-# get that far is tried once more before the test fails.
-for attempt in 1 2; do
-  rm -f "$work/out"/*.wav
-  TONMARK_ARDOUR_DIR="$work/out" TONMARK_ARDOUR_FRAMES=$frames TONMARK_ARDOUR_PRESET=$preset \
-    timeout 300 "$lua" "$here/ardour/render_session.lua" </dev/null >"$work/session.log" 2>&1
-  status=$?
-  if [ "$status" -ne 0 ] && grep -q '^exported' "$work/session.log"; then
-    echo "ardour_render: Ardour ended with status $status after the export was done; comparing the export" >&2
-    status=0
-  fi
-  [ "$status" -eq 0 ] && break
-  echo "ardour_render: the Ardour session failed (status $status, attempt $attempt)" >&2
-done
+. "$here/ardour/run_session.sh"
+TONMARK_ARDOUR_DIR="$work/out" TONMARK_ARDOUR_FRAMES=$frames TONMARK_ARDOUR_PRESET=$preset \
+  run_session "$lua" "$work"
 silent=$(sed -n 's/^silent frames:[[:space:]]*\([0-9]*\).*/\1/p' "$work/session.log")
 cycle=$(sed -n 's/^cycle:[[:space:]]*\([0-9]*\).*/\1/p' "$work/session.log")
 wav=$(find "$work/out" -maxdepth 1 -name '*.wav' | head -n 1)
