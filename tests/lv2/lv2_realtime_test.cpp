@@ -8,39 +8,11 @@
 #include <lv2/atom/atom.h>
 #include <lv2/state/state.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "tests/lv2/lv2_fixture.h"
+#include "tests/support/counting_new.h"
 
-namespace {
-std::atomic<bool> counting{false};
-std::atomic<int> allocations{0};
-}  // namespace
-
-// The replacements pair malloc with free, which the compiler cannot see
-// through the operators.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-  void* p = std::malloc(size == 0 ? 1 : size);
-  if (p == nullptr) throw std::bad_alloc();
-  return p;
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -69,15 +41,13 @@ TEST(Lv2Realtime, RunAllocatesNothing) {
   ASSERT_EQ(state.size(), 2248u);
   state[32] = 0;  // program 0's "Comp.Thresold" is another value now
 
-  allocations = 0;
-  counting = true;
+  countingnew::start();
   for (uint32_t round = 0; round < 4; ++round) {
     for (uint32_t i = 0; i < lv2test::kNumParameters; ++i) in.setControl(i, 0.05f * static_cast<float>(i + round));
     in.setControl(7, round % 2 == 0 ? 0.49f : 0.5f);
     for (uint32_t frames : {0u, 1u, 7u, 512u, 100000u}) in.run(left.data(), right.data(), outL.data(), outR.data(), frames);
   }
-  counting = false;
-  EXPECT_EQ(allocations.load(), 0);
+  EXPECT_EQ(countingnew::stop(), 0);
 
   // A restore runs on the host's main thread and may allocate; the runs
   // after it (which take the ports again) may not.
@@ -97,11 +67,9 @@ TEST(Lv2Realtime, RunAllocatesNothing) {
                 },
                 &source, 0, nullptr),
             LV2_STATE_SUCCESS);
-  allocations = 0;
-  counting = true;
+  countingnew::start();
   in.run(left.data(), right.data(), outL.data(), outR.data(), 512);
-  counting = false;
-  EXPECT_EQ(allocations.load(), 0);
+  EXPECT_EQ(countingnew::stop(), 0);
 }
 
 }  // namespace
