@@ -15,16 +15,17 @@
 
 namespace {
 
-// The LV2 specification bundles of lv2-dev, with their schemas.
+// The extension bundles of lv2-dev (core, atom, state, ui, ...), with their
+// schemas.
 std::string schemaFiles() {
-  static const char* kSpecs[] = {"atom",   "buf-size",  "core",        "data-access", "dynmanifest", "event",
+  static const char* kBundles[] = {"atom",   "buf-size",  "core",        "data-access", "dynmanifest", "event",
                                  "instance-access", "log", "midi",     "morph",       "options",     "parameters",
                                  "patch",  "port-groups", "port-props", "presets",    "resize-port", "schemas",
                                  "state",  "time",       "ui",          "units",       "uri-map",     "urid",
                                  "worker"};
   std::string files;
-  for (const char* spec : kSpecs) {
-    const std::filesystem::path dir = std::filesystem::path("/usr/lib/lv2") / (std::string(spec) + ".lv2");
+  for (const char* bundle : kBundles) {
+    const std::filesystem::path dir = std::filesystem::path("/usr/lib/lv2") / (std::string(bundle) + ".lv2");
     if (!std::filesystem::is_directory(dir)) continue;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
       if (entry.path().extension() == ".ttl") files += " '" + entry.path().string() + "'";

@@ -1,6 +1,6 @@
 #pragma once
 // Helpers of the LV2 tests: the built bundle in an LV2 path of the tests'
-// own (beside Debian's specification bundles), a lilv world over it, an
+// own (beside the extension bundles of Debian's lv2-dev), a lilv world over it, an
 // in-process instance driven port by port, stereo WAV files and external
 // commands (lv2apply, lv2info, sord_validate) with their output.
 
@@ -17,7 +17,7 @@
 namespace lv2test {
 
 // The LV2 path the tests use: a folder holding only our bundle, then the
-// system's folder for the specifications. Set as LV2_PATH for commands and
+// system's folder of LV2's extension bundles. Set as LV2_PATH for commands and
 // for the lilv worlds the tests make.
 std::string lv2Path();
 // The built bundle, ending in '/'.
