@@ -1,7 +1,7 @@
 // Bank and program files from untrusted sources: parsing never reads out of
 // bounds, and whatever parses is written back to a file that parses to the
 // same content.
-#include "tools/common/fx_files.h"
+#include "plugin/fx_codec.h"
 
 #include <cstdlib>
 #include <cstring>

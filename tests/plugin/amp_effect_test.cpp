@@ -96,14 +96,12 @@ TEST(AmpEffectEditor, AProgramChangeIsHeardAsElevenChangesInIndexOrder) {
 }
 
 TEST(AmpEffectLoader, AppliesAProgramListThroughTheOverridableCalls) {
-  plugintest::BankWriter bank;
-  bank.bankHeader("FxBk", plugintest::kUniqueId, 2);
-  bank.programEntry(2, 0.1f, 0.1f).programEntry(12, 0.5f, 0.01f);
+  const std::vector<char> bank = plugintest::programListBank({{2, 0.1f, 0.1f}, {12, 0.5f, 0.01f}});
   auto* effect = new TracingEffect;
   effect->setProgram(3);
   effect->trace.clear();
   effect->tracingParameters = true;
-  effect->loadBank(bytesOf(bank.data), bank.data.size());
+  effect->loadBank(bytesOf(bank), bank.size());
   // Each setProgram applies the record's eleven values first; values past
   // the eleventh are not passed on.
   const std::string eleven = "0 1 2 3 4 5 6 7 8 9 10 ";
@@ -114,12 +112,10 @@ TEST(AmpEffectLoader, AppliesAProgramListThroughTheOverridableCalls) {
 }
 
 TEST(AmpEffectLoader, HandsAChunkBankToSetChunkAsTheBank) {
-  plugintest::BankWriter bank;
-  bank.bankHeader("FBCh", plugintest::kUniqueId, 16);
-  bank.number(2240).bytes(plugintest::patternBankChunk());
+  const std::vector<char> bank = plugintest::chunkBank(plugintest::patternBankChunk());
   auto* effect = new TracingEffect;
   effect->trace.clear();
-  effect->loadBank(bytesOf(bank.data), bank.data.size());
+  effect->loadBank(bytesOf(bank), bank.size());
   EXPECT_EQ(effect->trace, "C2240b P0 ");
   EXPECT_STREQ(effect->programRecord(15).name, "Program 15");
   delete effect;

@@ -14,25 +14,15 @@ using testhost::Effect;
 const char* const kNotABank = "Default bank error: not an fxp file";
 const char* const kWrongId = "Default bank error: wrong unique ID";
 
-// 16 entries of n values each; entry i holds (i + 1) / 100 + j / 1000.
-std::vector<char> programListBank(uint32_t entries, uint32_t values, uint32_t declared) {
-  BankWriter bank;
-  bank.bankHeader("FxBk", kUniqueId, declared);
-  for (uint32_t i = 0; i < entries; ++i) {
-    bank.programEntry(values, static_cast<float>(i + 1) / 100.0f, 0.001f, "Named in file");
-  }
-  return bank.data;
+// entries records of n values each; record i holds (i + 1) / 100 + j / 1000.
+std::vector<char> listBank(uint32_t entries, uint32_t values) {
+  std::vector<ListEntry> list;
+  for (uint32_t i = 0; i < entries; ++i) list.push_back({values, static_cast<float>(i + 1) / 100.0f, 0.001f});
+  return programListBank(list);
 }
 
 float listValue(int program, int j) {
   return static_cast<float>(program + 1) / 100.0f + 0.001f * static_cast<float>(j);
-}
-
-std::vector<char> chunkBank(const std::vector<char>& chunk, VstInt32 fxId = kUniqueId) {
-  BankWriter bank;
-  bank.bankHeader("FBCh", fxId, 16);
-  bank.number(static_cast<uint32_t>(chunk.size())).bytes(chunk);
-  return bank.data;
 }
 
 TEST_F(PluginTest, ABankAsOneChunkFillsEveryProgram) {
@@ -46,7 +36,7 @@ TEST_F(PluginTest, ABankAsOneChunkFillsEveryProgram) {
 }
 
 TEST_F(PluginTest, ABankAsAProgramListSetsEveryValueAndNoName) {
-  writeDefaultBank(programListBank(16, 11, 16));
+  writeDefaultBank(listBank(16, 11));
   Effect& effect = open();
   EXPECT_TRUE(messages().empty());
   EXPECT_EQ(effect.program(), 0);
@@ -65,7 +55,7 @@ TEST_F(PluginTest, ABankAsAProgramListSetsEveryValueAndNoName) {
 TEST_F(PluginTest, AProgramListAppliesOnlyWhatBelongsToTheEffect) {
   // Twenty entries of thirteen values: the last four entries and the last
   // two values of each have no place.
-  writeDefaultBank(programListBank(20, 13, 20));
+  writeDefaultBank(listBank(20, 13));
   Effect& effect = open();
   EXPECT_TRUE(messages().empty());
   std::vector<char> bank = effect.chunk(false);
@@ -79,7 +69,7 @@ TEST_F(PluginTest, AProgramListAppliesOnlyWhatBelongsToTheEffect) {
 }
 
 TEST_F(PluginTest, AShortProgramListLeavesTheRestCleared) {
-  writeDefaultBank(programListBank(2, 4, 2));
+  writeDefaultBank(listBank(2, 4));
   Effect& effect = open();
   EXPECT_TRUE(messages().empty());
   EXPECT_EQ(effect.getParameter(3), listValue(0, 3));
@@ -97,30 +87,11 @@ TEST_F(PluginTest, AChunkOfTheWrongSizeInTheFileCopiesNothingSilently) {
   EXPECT_EQ(effect.chunk(false), std::vector<char>(2240, 0));
 }
 
-std::vector<char> withNumber(std::vector<char> file, size_t offset, uint32_t v) {
-  BankWriter w;
-  w.number(v);
-  std::copy(w.data.begin(), w.data.end(), file.begin() + static_cast<std::ptrdiff_t>(offset));
-  return file;
-}
-
-std::vector<char> cut(std::vector<char> file, size_t size) {
-  file.resize(size);
-  return file;
-}
-
 TEST_F(PluginTest, FilesThatAreNoBankOfThisEffectAreRefusedWithAMessage) {
-  const std::vector<char> list = programListBank(16, 11, 16);
+  const std::vector<char> list = listBank(16, 11);
   const std::vector<char> chunk = chunkBank(patternBankChunk());
-  std::vector<char> singleProgram;
-  {
-    BankWriter w;
-    w.text("CcnK", 4).number(0).text("FxCk", 4).number(1).number(kUniqueId).number(1).number(11);
-    w.text("one program", 28);
-    for (int i = 0; i < 11; ++i) w.value(0.5f);
-    w.text("", 200);  // as long as a bank header, still no bank
-    singleProgram = w.data;
-  }
+  // As long as a bank header, still no bank.
+  const std::vector<char> singleProgram = padded(programFile(11, 0.5f), 200);
   std::vector<char> opaqueProgram = withNumber(chunk, 8, 0x46504368);  // "FPCh"
   struct Case {
     const char* what;
@@ -138,10 +109,20 @@ TEST_F(PluginTest, FilesThatAreNoBankOfThisEffectAreRefusedWithAMessage) {
       {"a chunk bank without its chunk size", cut(chunk, 158), kNotABank},
       {"a chunk that runs past the end", cut(chunk, chunk.size() - 1), kNotABank},
       {"a huge chunk size", withNumber(chunk, 156, 0xFFFFFFF0u), kNotABank},
-      {"more entries declared than the file holds", programListBank(15, 11, 16), kNotABank},
+      {"more entries declared than the file holds", withNumber(listBank(15, 11), 24, 16), kNotABank},
       {"an entry cut inside its header", cut(list, 156 + 15 * 100 + 40), kNotABank},
       {"an entry's values running past the end", cut(list, list.size() - 2), kNotABank},
       {"a huge value count", withNumber(list, 156 + 24, 0x40000000u), kNotABank},
+      {"a negative program count", withNumber(list, 24, 0xFFFFFFFFu), kNotABank},
+      // Every entry must be a program record of values ("CcnK", "FxCk").
+      {"an entry that is a program chunk", withNumber(list, 156 + 5 * 100 + 8, 0x46504368), kNotABank},
+      {"an entry without its chunk magic", withNumber(list, 156 + 3 * 100, 0x58585858), kNotABank},
+      // The whole file is checked before the first program changes, even
+      // past the sixteen entries that are applied.
+      {"a seventeenth entry cut short", cut(listBank(17, 11), 156 + 16 * 100 + 60), kNotABank},
+      // Whose bank it is comes first.
+      {"a broken bank of another effect", withNumber(withNumber(list, 16, 0x41424344), 156 + 8, 0x58585858),
+       kWrongId},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

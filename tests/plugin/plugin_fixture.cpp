@@ -1,4 +1,6 @@
 #include "tests/plugin/plugin_fixture.h"
+
+#include "plugin/fx_codec.h"
 #include "tests/support/file_text.h"
 #include "tests/support/scratch.h"
 
@@ -11,39 +13,62 @@ namespace plugintest {
 
 namespace fs = std::filesystem;
 
-BankWriter& BankWriter::number(uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8) data.push_back(static_cast<char>((v >> shift) & 0xFF));
-  return *this;
+namespace {
+
+std::vector<char> written(const fxfiles::FxFile& file) {
+  std::vector<uint8_t> bytes;
+  std::string error;
+  EXPECT_TRUE(fxfiles::serialize(file, bytes, error)) << error;
+  return std::vector<char>(bytes.begin(), bytes.end());
 }
 
-BankWriter& BankWriter::value(float v) {
-  uint32_t bits;
-  std::memcpy(&bits, &v, 4);
-  return number(bits);
+}  // namespace
+
+std::vector<char> programListBank(const std::vector<ListEntry>& entries, VstInt32 fxId) {
+  fxfiles::FxFile file;
+  file.kind = fxfiles::Kind::BankParams;
+  file.fxID = static_cast<uint32_t>(fxId);
+  for (const ListEntry& entry : entries) {
+    fxfiles::FxProgram record;
+    record.name = "Named in file";
+    for (uint32_t j = 0; j < entry.numValues; ++j) record.values.push_back(entry.first + entry.step * static_cast<float>(j));
+    file.programs.push_back(record);
+  }
+  return written(file);
 }
 
-BankWriter& BankWriter::text(const char* s, size_t size) {
-  size_t n = std::strlen(s);
-  for (size_t i = 0; i < size; ++i) data.push_back(i < n ? s[i] : 0);
-  return *this;
+std::vector<char> chunkBank(const std::vector<char>& chunk, VstInt32 fxId) {
+  fxfiles::FxFile file;
+  file.kind = fxfiles::Kind::BankChunk;
+  file.fxID = static_cast<uint32_t>(fxId);
+  file.numPrograms = 16;
+  file.chunk.assign(chunk.begin(), chunk.end());
+  return written(file);
 }
 
-BankWriter& BankWriter::bytes(const std::vector<char>& more) {
-  data.insert(data.end(), more.begin(), more.end());
-  return *this;
+std::vector<char> programFile(uint32_t numValues, float value) {
+  fxfiles::FxFile file;
+  file.kind = fxfiles::Kind::ProgramParams;
+  file.fxID = static_cast<uint32_t>(kUniqueId);
+  file.programs.resize(1);
+  file.programs[0].name = "one program";
+  file.programs[0].values.assign(numValues, value);
+  return written(file);
 }
 
-BankWriter& BankWriter::bankHeader(const char* format, VstInt32 fxId, uint32_t programs) {
-  text("CcnK", 4).number(0).text(format, 4).number(1).number(static_cast<uint32_t>(fxId)).number(1);
-  number(programs);
-  return text("", 128);
+std::vector<char> withNumber(std::vector<char> file, size_t offset, uint32_t v) {
+  for (int i = 0; i < 4; ++i) file.at(offset + static_cast<size_t>(i)) = static_cast<char>((v >> (24 - 8 * i)) & 0xFF);
+  return file;
 }
 
-BankWriter& BankWriter::programEntry(uint32_t numValues, float first, float step, const char* name) {
-  text("CcnK", 4).number(48 + 4 * numValues).text("FxCk", 4).number(1).number(kUniqueId).number(1);
-  number(numValues).text(name, 28);
-  for (uint32_t i = 0; i < numValues; ++i) value(first + step * static_cast<float>(i));
-  return *this;
+std::vector<char> cut(std::vector<char> file, size_t size) {
+  file.resize(size);
+  return file;
+}
+
+std::vector<char> padded(std::vector<char> file, size_t count) {
+  file.insert(file.end(), count, 0);
+  return file;
 }
 
 float patternValue(int program, int slot) { return static_cast<float>(program * 27 + slot + 1) / 1000.0f; }

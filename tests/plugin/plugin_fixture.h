@@ -17,18 +17,25 @@ namespace plugintest {
 
 constexpr VstInt32 kUniqueId = 0x61376636;
 
-// Bank files as the VST bank format lays them out, numbers big-endian.
-class BankWriter {
- public:
-  BankWriter& number(uint32_t v);
-  BankWriter& value(float v);
-  BankWriter& text(const char* s, size_t size);  // a fixed field, NUL-padded
-  BankWriter& bytes(const std::vector<char>& data);
-  BankWriter& bankHeader(const char* format, VstInt32 fxId, uint32_t programs);
-  // One "FxBk" entry with values[i] = first + step * i.
-  BankWriter& programEntry(uint32_t numValues, float first, float step, const char* name = "ignored");
-  std::vector<char> data;
+// Bank files of this effect, written by the bank codec (plugin/fx_codec.h).
+// A malformed file is one of these with a corruption step applied
+// (withNumber, cut, padded), so the tests need no bank writer of their own.
+struct ListEntry {
+  uint32_t numValues;
+  float first;  // values[j] = first + step * j
+  float step;
 };
+std::vector<char> programListBank(const std::vector<ListEntry>& entries, VstInt32 fxId = kUniqueId);
+std::vector<char> chunkBank(const std::vector<char>& chunk, VstInt32 fxId = kUniqueId);
+// A program file ("FxCk") of numValues values, each value.
+std::vector<char> programFile(uint32_t numValues, float value);
+
+// The file with the big-endian number at offset replaced.
+std::vector<char> withNumber(std::vector<char> file, size_t offset, uint32_t v);
+// The file's first size bytes.
+std::vector<char> cut(std::vector<char> file, size_t size);
+// The file with count zero bytes after its end.
+std::vector<char> padded(std::vector<char> file, size_t count);
 
 // A bank chunk of 16 records whose every name and every one of the 27 slots
 // differs: name "Program <i>", slot j of record i = (i * 27 + j + 1) / 1000.
