@@ -24,6 +24,8 @@
 #include "platform/settings.h"
 #include "plugin/amp_effect.h"
 #include "plugin/editor_factory.h"
+#include "plugin/exit_status.h"
+#include "plugin/name_lookup.h"
 #include "plugin/plugin_core.h"
 #include "tools/common/fx_files.h"
 
@@ -77,6 +79,12 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
       if (!value(o.bank)) return false;
     } else if (a == "--program") {
       if (!value(o.program)) return false;
+      // No text, or a number below 0, names a program of no bank.
+      const size_t digits = o.program.find_first_not_of("0123456789", 1);
+      if (o.program.empty() || (o.program[0] == '-' && o.program.size() > 1 && digits == std::string::npos)) {
+        error = "--program takes a program number from 0 or a name, not '" + o.program + "'";
+        return false;
+      }
     } else if (a == "--no-gui") {
       o.noGui = true;
     } else if (a == "--list-ports") {
@@ -173,13 +181,15 @@ class App final : public plugin::CoreListener, public StripListener {
     }
     if (!options_.bank.empty() && !loadBankFile(options_.bank)) return 1;
     if (!options_.program.empty()) {
-      const int32_t p = programByText(options_.program);
-      if (p < 0) {
-        std::fprintf(err_, "tonmark: --program %s: no such program (0..15 or one of the names; tonmark --help)\n",
-                     options_.program.c_str());
-        return 2;
+      std::vector<std::string> names;
+      for (int32_t i = 0; i < plugin::Core::kNumPrograms; ++i) names.push_back(core_->programName(i));
+      const plugin::NameLookup found = plugin::findProgram(names, options_.program);
+      if (found.status != plugin::NameLookup::Status::kFound) {
+        std::fprintf(err_, "tonmark: --program %s: %s\n", options_.program.c_str(),
+                     plugin::programLookupMessage(names, options_.program, found).c_str());
+        return plugin::kExitFailed;
       }
-      core_->setProgram(p);
+      core_->setProgram(found.index);
     }
 
     engine_ = std::make_unique<JackEngine>(*core_, shared_);
@@ -289,18 +299,6 @@ class App final : public plugin::CoreListener, public StripListener {
     if (show) lastMessage_ = message;
   }
 
-  int32_t programByText(const std::string& text) {
-    char* end = nullptr;
-    const long n = std::strtol(text.c_str(), &end, 10);
-    if (!text.empty() && *end == '\0') return n >= 0 && n < 16 ? static_cast<int32_t>(n) : -1;
-    for (int32_t i = 0; i < plugin::Core::kNumPrograms; ++i) {
-      std::string a = core_->programName(i), b = text;
-      std::transform(a.begin(), a.end(), a.begin(), ::tolower);
-      std::transform(b.begin(), b.end(), b.begin(), ::tolower);
-      if (a == b) return i;
-    }
-    return -1;
-  }
 
   bool loadBankFile(const std::string& path) {
     fxfiles::FxFile file;
@@ -637,7 +635,8 @@ std::string usageText() {
       "a tuner and foot-switch control over MIDI.\n"
       "\n"
       "  --bank FILE         load a bank (.fxb) into the sixteen programs\n"
-      "  --program N|NAME    start with program N (0..15) or the program of that name\n"
+      "  --program N|NAME    start with program N (0..15) or the program of that name (any case;\n"
+      "                      a unique beginning is enough)\n"
       "  --no-gui            run without a window (the status goes to standard output)\n"
       "  --connect-in PORT   connect the inputs to these ports (one port feeds both)\n"
       "  --connect-out PORT  connect the outputs to these ports (one port takes both)\n"
@@ -659,7 +658,10 @@ std::string usageText() {
       "The programs, the current program, the connections and the MIDI map are kept in\n"
       "tonmark-live.conf and tonmark-live.fxb in the settings folder (~/.config/Velkora/Tonmark).\n"
       "\n"
-      "Exit status: 0 done, 1 failed, 2 wrong command line.\n";
+      "Parameters (for --cc), by name or any of the words after it (any case):\n";
+  text += plugin::parameterWordsHelp("  ");
+  text += "\n";
+  text += plugin::kExitStatusHelp;
   return text;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "plugin/name_lookup.h"
 #include "plugin/parameters.h"
 #include "plugin/plugin_core.h"
 
@@ -28,9 +29,13 @@ std::string trim(const std::string& s) {
 int32_t parameterByName(const std::string& name) {
   const std::string wanted = lower(trim(name));
   for (int32_t i = 0; i < plugin::Core::kNumParameters; ++i) {
-    if (lower(plugin::parameterName(i)) == wanted || lower(plugin::parameterSymbol(i)) == wanted) return i;
+    if (lower(plugin::parameterSymbol(i)) == wanted) return i;
   }
-  return -1;
+  // The host names and the words people type ("drive", "threshold"); an
+  // index is no name here.
+  if (!wanted.empty() && wanted.find_first_not_of("0123456789") == std::string::npos) return -1;
+  const plugin::NameLookup found = plugin::findParameter(plugin::hostParameterNames(), wanted);
+  return found.status == plugin::NameLookup::Status::kFound ? found.index : -1;
 }
 
 bool parseMidiAction(const std::string& text, MidiAction& action, std::string& error) {

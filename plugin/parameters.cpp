@@ -7,14 +7,11 @@
 #include <cstring>
 
 #include "dsp/amp_chain.h"
+#include "plugin/name_lookup.h"
 
 namespace plugin {
 namespace {
 
-constexpr const char* kNames[kNumParameters] = {
-    "Comp.Thresold", "Comp.Ratio", "Comp.Gain", "Comp.Atk", "Comp.Rel", "Presence",
-    "Tone",          "Distort",    "Boost",     "Size",     "Color",
-};
 
 // A scaled value as "%.1f" or "%.2f"; the arithmetic in double precision.
 struct DisplayScale {
@@ -110,7 +107,7 @@ bool parseParameterDisplay(int32_t index, const char* text, float& value) {
 
 const char* parameterName(int32_t index) {
   if (index < 0 || index >= kNumParameters) return nullptr;
-  return kNames[index];
+  return kParameterHostNames[index];
 }
 
 const char* parameterLabel(int32_t index) {

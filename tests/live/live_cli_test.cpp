@@ -25,7 +25,8 @@ TEST(TonmarkCommandLine, HelpPrintsTheUsageAndTheDefaultMap) {
     EXPECT_NE(r.out.find("usage: tonmark [--bank FILE] [--program N|NAME] [--no-gui]"), std::string::npos);
     EXPECT_NE(r.out.find("CC 80   toggle Distort"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("CC 82   next program"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("Exit status: 0 done, 1 failed, 2 wrong command line"), std::string::npos);
+    EXPECT_NE(r.out.find("Exit status: 0 done; 1 failed with this plug-in or these files"), std::string::npos);
+    EXPECT_NE(r.out.find("Comp.Thresold  threshold, comp.threshold"), std::string::npos) << r.out;
   }
 }
 
@@ -42,8 +43,8 @@ TEST(TonmarkCommandLine, WrongCommandLinesExitWithTwo) {
                         Case{{"--connect-in", "--no-gui"}, "--connect-in needs at least one port"},
                         Case{{"--cc", "200=Boost"}, "controller number 0..127"},
                         Case{{"--no-gui", "--cc", "20=Loudness"}, "\"Loudness\" is no action"},
-                        Case{{"--no-gui", "--program", "16"}, "--program 16: no such program"},
-                        Case{{"--no-gui", "--program", "Polka"}, "--program Polka: no such program"}}) {
+                        Case{{"--no-gui", "--program", "-1"}, "--program takes a program number from 0 or a name"},
+                        Case{{"--no-gui", "--program", ""}, "--program takes a program number from 0 or a name"}}) {
     const testtool::ToolRun r = tonmark(c.args);
     EXPECT_EQ(r.status, 2) << c.args[0];
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
@@ -63,6 +64,15 @@ TEST(TonmarkCommandLine, FailuresExitWithOne) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("--bank " + missing), std::string::npos) << r.err;
 
+  // Programs this bank does not have.
+  for (const auto& [program, message] :
+       {std::pair{"16", "--program 16: this plug-in has programs 0..15"},
+        std::pair{"Polka", "--program Polka: no program is called 'Polka'; give a number 0..15 or a name"}}) {
+    r = tonmark({"--no-gui", "--program", program});
+    EXPECT_EQ(r.status, 1) << program;
+    EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+  }
+
   setenv("TONMARK_DATA_DIR", testscratch::file("nowhere").c_str(), 1);
   r = tonmark({"--no-gui"});
   EXPECT_EQ(r.status, 1);
@@ -79,6 +89,7 @@ TEST(MidiMap, ActionsAndAssignments) {
   for (const Case& c : {Case{"Boost", K::SetParameter, 8}, Case{"comp_gain", K::SetParameter, 2},
                         Case{"COMP.THRESOLD", K::SetParameter, 0}, Case{"toggle Distort", K::ToggleParameter, 7},
                         Case{"  next program ", K::NextProgram, -1}, Case{"previous program", K::PreviousProgram, -1},
+                        Case{"toggle drive", K::ToggleParameter, 7}, Case{"colour", K::SetParameter, 10},
                         Case{"mute", K::Mute, -1}}) {
     live::MidiAction a;
     std::string error;

@@ -174,6 +174,9 @@ TEST_F(RenderTest, BanksAndPresetsOfEveryFormAreApplied) {
   const Case cases[] = {
       {"params.fxb", &paramsBank, {"--bank", "", "--program", "3"}, "  3  Bank 3"},
       {"chunk.fxb", &chunkBank, {"--bank", "", "--program", "3"}, "  3  Chunk 3"},
+      // Programs by name after the bank, parameters by the words people type.
+      {"chunk.fxb", &chunkBank, {"--bank", "", "--program", " CHUNK 3"}, "programs (current 3)"},
+      {"params.fxb", &paramsBank, {"--bank", "", "--set", "drive=1", "--set", "BOOST=0.75"}, "programs (current 0)"},
       {"params.fxp", &paramsPreset, {"--preset", ""}, "  0  Preset"},
       {"chunk.fxp", &chunkPreset, {"--preset", ""}, "  0  Chunk 3"},
   };
@@ -312,9 +315,9 @@ TEST_F(RenderTest, FailuresSayWhatIsWrongAndLeaveNoFile) {
       {{path("missing.wav")}, 1, "cannot read '" + path("missing.wav") + "'"},
       {{path("text.wav")}, 1, "cannot read '" + path("text.wav") + "'"},
       {{path("rate0.wav")}, 1, "cannot read '" + path("rate0.wav") + "': its header gives no sample rate"},
-      {{input, "--set", "Gain=0.5"}, 1,
-       "unknown parameter 'Gain'; valid names: Comp.Thresold, Comp.Ratio, Comp.Gain, Comp.Atk, Comp.Rel, "
-       "Presence, Tone, Distort, Boost, Size, Color"},
+      {{input, "--set", "Loudness=0.5"}, 1,
+       "--set Loudness=0.5: unknown parameter 'Loudness'; give an index 0..10 or a name (any case): "
+       "Comp.Thresold (threshold, comp.threshold, "},
       {{input, "--set", "tone=1.5"}, 2, "--set tone=1.5: value outside 0..1"},
       {{input, "--set", "tone=-0.1"}, 2, "value outside 0..1"},
       {{input, "--set", "=0.5"}, 2, "--set =0.5: expected NAME=VALUE"},
@@ -324,6 +327,10 @@ TEST_F(RenderTest, FailuresSayWhatIsWrongAndLeaveNoFile) {
       {{input, "--bank", path("one.fxp")}, 1, "--bank takes a bank (.fxb)"},
       {{input, "--bank", path("missing.fxb")}, 1, "missing.fxb: cannot open the file"},
       {{input, "--program", "16"}, 1, "--program 16: this plug-in has programs 0..15"},
+      {{input, "--program", "metal"}, 1,
+       "--program metal: 'metal' begins the names of 2 programs: 9 \"Metal Rhythm\", 10 \"Metal Lead\""},
+      {{input, "--program", "Polka"}, 1, "--program Polka: no program is called 'Polka'; give a number 0..15"},
+      {{input, "--program", "-1"}, 2, "--program takes a program number from 0 or a name, not '-1'"},
       {{input, "--plugin", path("fake.so")}, 1, "cannot load the plug-in '" + path("fake.so") + "'"},
       {{input, "--plugin", path("none.so")}, 1, "cannot load the plug-in"},
       {{input, "--block", "0"}, 2, "--block takes a size from 1 to 65536"},

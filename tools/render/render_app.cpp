@@ -17,6 +17,7 @@
 #include "platform/dynamic_library.h"
 #include "platform/files.h"
 #include "platform/module_path.h"
+#include "plugin/name_lookup.h"
 #include "tools/common/fx_files.h"
 #include "tools/render/audio_file.h"
 #include "tools/render/demo_riff.h"
@@ -41,19 +42,31 @@ const char* const kUsage =
     "  --all-programs DIR      render through every program to DIR/NN-name.wav\n"
     "  --list                  print the plug-in's parameters and programs\n"
     "  --plugin PATH           another VST 2 effect library (default: Tonmark)\n"
-    "  --program N             program to render with\n"
+    "  --program N|NAME        program to render with: its number, or its name\n"
+    "                          (any case; a unique beginning is enough)\n"
     "  --bank FILE.fxb         load a bank first\n"
     "  --preset FILE.fxp       load a program into the current program\n"
-    "  --set NAME=VALUE        set a parameter by name (any case) or index,\n"
-    "                          VALUE from 0 to 1; repeatable\n"
+    "  --set NAME=VALUE        set a parameter by index, by name or by a word for\n"
+    "                          it (any case, see below), VALUE from 0 to 1;\n"
+    "                          repeatable\n"
     "  --block N               block size in samples (default 512)\n"
     "  --bits 16|24|32         integer PCM output (default 32-bit float)\n"
     "  --tail SECONDS          render this much silence after the input\n"
     "  -h, --help              this text\n"
     "\n"
     "Settings are made before the effect is switched on, in this order: --bank,\n"
-    "--program, --preset, then each --set. Exit status: 0 done, 1 failed,\n"
-    "2 wrong command line.\n";
+    "--program, --preset, then each --set.\n";
+
+// The usage lines, shown after what was wrong with a command line.
+std::string synopsis() {
+  const std::string text = kUsage;
+  return text.substr(0, text.find("\n\n") + 1);
+}
+
+std::string helpText() {
+  return std::string(kUsage) + "\nParameters, by index, name or any of the words after it (any case):\n" +
+         plugin::parameterWordsHelp("  ") + "\n" + plugin::kExitStatusHelp;
+}
 
 struct Options {
   std::string input;
@@ -62,7 +75,7 @@ struct Options {
   std::string bank;
   std::string preset;
   std::string allProgramsDir;
-  std::optional<int> program;
+  std::optional<std::string> program;  // a number or a name, resolved on the effect
   std::vector<std::string> sets;
   int block = 512;
   int bits = 0;
@@ -76,6 +89,13 @@ struct Failure {
   int status;
   std::string message;
 };
+
+std::string trim(const std::string& s) {
+  const std::size_t a = s.find_first_not_of(" \t");
+  if (a == std::string::npos) return {};
+  const std::size_t b = s.find_last_not_of(" \t");
+  return s.substr(a, b - a + 1);
+}
 
 bool parseInt(const std::string& text, long lo, long hi, long& value) {
   if (text.empty()) return false;
@@ -137,9 +157,12 @@ std::optional<Failure> parseArgs(const std::vector<std::string>& args, Options& 
     } else if (arg == "--set") {
       if (!(f = take(text))) o.sets.push_back(text);
     } else if (arg == "--program") {
-      long v = 0;
-      if (!(f = take(text)) && !parseInt(text, 0, 1 << 20, v)) f = usage("--program takes a program number, not '" + text + "'");
-      o.program = int(v);
+      // A number below 0 or no text names a program of no plug-in.
+      if (!(f = take(text)) && (trim(text).empty() || (trim(text)[0] == '-' && trim(text).size() > 1 &&
+                                                       trim(text).find_first_not_of("0123456789", 1) == std::string::npos))) {
+        f = usage("--program takes a program number from 0 or a name, not '" + text + "'");
+      }
+      o.program = text;
     } else if (arg == "--block") {
       long v = 0;
       if (!(f = take(text)) && !parseInt(text, 1, kMaxBlock, v)) {
@@ -189,17 +212,6 @@ std::string channelRouting(int fileChannels, int inputs, const std::string& sour
          (fileChannels == inputs + 1 ? "" : " to " + std::to_string(fileChannels)) + " left out)";
 }
 
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string trim(const std::string& s) {
-  const std::size_t a = s.find_first_not_of(" \t");
-  if (a == std::string::npos) return {};
-  const std::size_t b = s.find_last_not_of(" \t");
-  return s.substr(a, b - a + 1);
-}
 
 std::string idText(uint32_t id) {
   char hex[16];
@@ -226,24 +238,13 @@ std::optional<Failure> resolveSets(PluginInstance& effect, const std::vector<std
     const std::string name = trim(set.substr(0, eq));
     const std::string valueText = trim(set.substr(eq + 1));
     if (name.empty()) return Failure{kExitUsage, "--set " + set + ": expected NAME=VALUE"};
-    int index = -1;
-    long number = 0;
-    if (!name.empty() && name.find_first_not_of("0123456789") == std::string::npos) {
-      if (!parseInt(name, 0, effect.numParams() - 1, number)) {
-        return Failure{kExitFailed, "--set " + set + ": parameter index out of range; this plug-in has 0.." +
-                                        std::to_string(effect.numParams() - 1)};
-      }
-      index = int(number);
-    } else {
-      for (int i = 0; i < effect.numParams() && index < 0; ++i) {
-        if (lower(trim(effect.parameterName(i))) == lower(name)) index = i;
-      }
-      if (index < 0) {
-        std::string names;
-        for (int i = 0; i < effect.numParams(); ++i) names += (i ? ", " : "") + trim(effect.parameterName(i));
-        return Failure{kExitFailed, "--set " + set + ": unknown parameter '" + name + "'; valid names: " + names};
-      }
+    std::vector<std::string> names;
+    for (int i = 0; i < effect.numParams(); ++i) names.push_back(effect.parameterName(i));
+    const plugin::NameLookup found = plugin::findParameter(names, name);
+    if (found.status != plugin::NameLookup::Status::kFound) {
+      return Failure{kExitFailed, "--set " + set + ": " + plugin::parameterLookupMessage(names, name, found)};
     }
+    const int index = found.index;
     double value = 0;
     if (!parseNumber(valueText, value)) {
       return Failure{kExitUsage, "--set " + set + ": the value must be a number from 0 to 1"};
@@ -433,6 +434,8 @@ class Renderer {
   std::optional<Failure> loadInput();
   std::optional<Failure> setUp(PluginInstance& effect, std::optional<int> program);
   std::optional<Failure> prepare(PluginInstance& effect, std::optional<int> program);
+  // The program --program names, among the effect's programs after --bank.
+  std::optional<Failure> resolveProgram(PluginInstance& effect, std::optional<int>& program);
 
   // The modes.
   std::optional<Failure> list(PluginInstance& effect);
@@ -465,20 +468,25 @@ class Renderer {
 
 // Settings are made while the effect is off, before it is switched on, as a
 // host restores a project: bank, program, preset, then single parameters.
+std::optional<Failure> Renderer::resolveProgram(PluginInstance& effect, std::optional<int>& program) {
+  if (program || !o_.program) return std::nullopt;
+  std::vector<std::string> names;
+  for (int p = 0; p < effect.numPrograms(); ++p) names.push_back(effect.programNameIndexed(p));
+  const plugin::NameLookup found = plugin::findProgram(names, *o_.program);
+  if (found.status != plugin::NameLookup::Status::kFound) {
+    return Failure{kExitFailed, "--program " + *o_.program + ": " + plugin::programLookupMessage(names, *o_.program, found)};
+  }
+  program = found.index;
+  return std::nullopt;
+}
+
 std::optional<Failure> Renderer::prepare(PluginInstance& effect, std::optional<int> program) {
   if (bank_) {
     if (auto f = checkFxFile(effect, *bank_, o_.bank)) return f;
     applyBank(effect, *bank_);
   }
-  if (program) {
-    if (*program >= effect.numPrograms()) {
-      return Failure{kExitFailed, "--program " + std::to_string(*program) + ": " +
-                                      (effect.numPrograms() == 0 ? std::string("this plug-in has no programs")
-                                                                 : "this plug-in has programs 0.." +
-                                                                       std::to_string(effect.numPrograms() - 1))};
-    }
-    effect.setProgram(*program);
-  }
+  if (auto f = resolveProgram(effect, program)) return f;
+  if (program) effect.setProgram(*program);
   if (preset_) {
     if (auto f = checkFxFile(effect, *preset_, o_.preset)) return f;
     applyPreset(effect, *preset_);
@@ -530,7 +538,7 @@ std::optional<Failure> Renderer::loadInput() {
 }
 
 std::optional<Failure> Renderer::list(PluginInstance& effect) {
-  if (auto f = setUp(effect, o_.program)) return f;
+  if (auto f = setUp(effect, std::nullopt)) return f;
   report_.field("plug-in", library_.path());
   report_.field("effect", effect.effectName());
   report_.field("product", effect.productString());
@@ -598,7 +606,7 @@ std::optional<Failure> Renderer::renderOne(std::unique_ptr<PluginInstance> effec
   if (!checkOutputFormat(output, o_.bits, effect->numOutputs(), input_.sampleRate, formatText, error)) {
     return Failure{kExitFailed, error};
   }
-  if (auto f = setUp(*effect, o_.program)) return f;
+  if (auto f = setUp(*effect, std::nullopt)) return f;
   const int program = effect->program();
   const std::string programName = effect->programName();
   const int channels = effect->numOutputs();
@@ -724,7 +732,7 @@ int runRender(const std::vector<std::string>& args, std::ostream& out, std::ostr
   Options options;
   std::optional<Failure> failure = parseArgs(args, options);
   if (!failure && options.help) {
-    out << kUsage;
+    out << helpText();
     return kExitOk;
   }
   if (!failure) {
@@ -733,6 +741,7 @@ int runRender(const std::vector<std::string>& args, std::ostream& out, std::ostr
   }
   if (failure) {
     err << "tonmark-render: " << failure->message << '\n';
+    if (failure->status == kExitUsage) err << synopsis();
     return failure->status;
   }
   return kExitOk;

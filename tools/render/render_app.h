@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "plugin/exit_status.h"
+
 namespace render {
 
-// Exit statuses.
-constexpr int kExitOk = 0;
-constexpr int kExitFailed = 1;  // the render could not be done (message on err)
-constexpr int kExitUsage = 2;   // the command line is wrong (message on err)
+// Exit statuses: the rule of every tool (plugin/exit_status.h).
+constexpr int kExitOk = plugin::kExitOk;
+constexpr int kExitFailed = plugin::kExitFailed;  // failed with this plug-in or these files
+constexpr int kExitUsage = plugin::kExitUsage;    // a command line that can never work
 
 // Runs the program with its arguments (without the program name). Results
 // and summaries go to out, messages to err; progress draws a progress bar on
