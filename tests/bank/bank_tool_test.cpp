@@ -62,7 +62,7 @@ TEST(BankTool, HelpGoesToStandardOutputAndSucceeds) {
 }
 
 TEST(BankTool, ReportsWrongCommandLinesAndBadInput) {
-  writeFile(temp("bad.txt"), "[A]\nTone = 2\n");
+  writeFile(temp("bad.txt"), "[A]\nTone = 10.05\n");
   writeFile(temp("foreign.fxb"), std::string("CcnK\0\0\0\0FBCh\0\0\0\x01xxxx", 20));
   struct Case {
     std::vector<std::string> args;
@@ -77,7 +77,7 @@ TEST(BankTool, ReportsWrongCommandLinesAndBadInput) {
       {{"--bank", kFactory, temp("x.fxb")}, 2, "usage:"},
       {{"--chunk", kFactory, "-"}, 2, "--chunk is for .fxb and .fxp output, not text"},
       {{temp("missing.txt"), temp("x.fxb")}, 1, "tonmark-bank: cannot read "},
-      {{temp("bad.txt"), temp("x.fxb")}, 1, "bad.txt: line 2: Tone = 2 lies outside 0..1"},
+      {{temp("bad.txt"), temp("x.fxb")}, 1, "bad.txt: line 2: Tone = 10.05 is no value the plug-in can store: the nearest is 10.0 (1)"},
       {{kFactory, temp("x.fxp")}, 1, "a program file holds one program, not 16"},
       {{temp("foreign.fxb"), "-"}, 1, "foreign.fxb: "},
       // The file is named once, with the reason the system gives.

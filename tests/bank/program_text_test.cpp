@@ -102,14 +102,28 @@ TEST(ProgramText, RejectsMistakesWithTheirLine) {
   const ErrorCase cases[] = {
       {"empty file", "# nothing\n", "no program found"},
       {"value before header", "Tone = 0.5\n", "line 1: a value before the first"},
-      {"unknown parameter", fullProgram("A", "Gain = 0.5\n"), "line 13: unknown parameter \"Gain\""},
+      {"unknown parameter", fullProgram("A", "Loudness = 0.5\n"), "line 13: unknown parameter \"Loudness\""},
+      {"an index is no name", fullProgram("A", "3 = 0.5\n"), "line 13: unknown parameter \"3\""},
       {"spare slot out of range", fullProgram("A", "Slot 27 = 0\n"), "line 13: unknown parameter"},
       {"slot of a parameter", fullProgram("A", "Slot 3 = 0\n"), "line 13: unknown parameter"},
       {"not a number", fullProgram("A", "Slot 11 = 0.5x\n"), "line 13: \"0.5x\" is not a number"},
-      {"empty value", "[A]\nTone =\n", "line 2: \"\" is not a number"},
-      {"above range", "[A]\nTone = 1.01\n", "line 2: Tone = 1.01 lies outside 0..1"},
-      {"below range", "[A]\nBoost = -0.1\n", "line 2: Boost = -0.1 lies outside 0..1"},
-      {"nan value", "[A]\nBoost = nan\n", "line 2: Boost = nan lies outside 0..1"},
+      {"empty value", "[A]\nTone =\n", "line 2: Tone has no value"},
+      {"empty spare slot", "[A]\nSlot 12 =\n", "line 2: \"\" is not a number"},
+      // Beyond 0..1 a value is read as displayed; one the plug-in cannot
+      // show exactly is refused with the nearest it would be.
+      {"between display steps", "[A]\nTone = 1.01\n",
+       "line 2: Tone = 1.01 is no value the plug-in can store: the nearest is 1.0 (0.101)"},
+      {"below the display range", "[A]\nBoost = -0.1\n",
+       "line 2: Boost = -0.1 is no value the plug-in can store: the nearest is 0.0 (0)"},
+      {"above the display range", "[A]\nSize = 20\"\n",
+       "line 2: Size = 20\" is no value the plug-in can store: the nearest is 15.00\" (1)"},
+      {"more digits than shown", "[A]\nthreshold = -10.85 dB\n",
+       "line 2: Comp.Thresold = -10.85 dB is no value the plug-in can store: the nearest is -10."},
+      {"nan value", "[A]\nBoost = nan\n",
+       "line 2: \"nan\" is neither a value from 0 to 1 nor Boost as the plug-in shows it (0.0 to 10.0)"},
+      {"no display text", "[A]\nDistort = 2\n",
+       "line 2: \"2\" is neither a value from 0 to 1 nor Distort as the plug-in shows it (OFF or ON)"},
+      {"wrong unit", "[A]\nSize = 12 ms x\n", "line 2: \"12 ms x\" is neither a value from 0 to 1 nor Size"},
       {"set twice", fullProgram("A", "tone = 0.1\n"), "line 13: \"tone\" is set twice"},
       {"missing parameter", "[A]\nTone = 0.5\n[B]\n", "line 3: program \"A\" (line 1) does not set"},
       {"missing at end", fullProgram("A") + "[B]\nTone = 0.5\n",
@@ -193,10 +207,57 @@ TEST(ProgramText, DisplayTextsFollowThePlugin) {
   }
 }
 
+// What tonmark-render --list shows reads back as the value it shows, and the
+// text written from it is stable.
+TEST(ProgramText, ReadsDisplayTextsAsWellAsNormalisedValues) {
+  struct Case {
+    const char* line;
+    int index;
+    const char* display;  // what the stored value displays
+  };
+  const Case cases[] = {
+      {"Distort = ON", 7, "ON"},
+      {"distort = off", 7, "OFF"},
+      {"Size = 12.01\"", 9, "12.01\""},
+      {"Size = 12", 9, "12.00\""},
+      {"Comp.Thresold = -10.8", 0, "-10.8"},
+      {"threshold = -10.8 dB", 0, "-10.8"},
+      {"Comp.Ratio = 4.8:1", 1, "4.8"},
+      {"release = 520 ms", 4, "520.0"},
+      {"colour = 20%", 10, "20.00%"},
+      {"Tone = 5", 6, "5.0"},
+      {"Tone = 0.5", 6, "5.0"},  // from 0 to 1: the stored value
+      {"Distort = 1", 7, "ON"},
+  };
+  for (const Case& c : cases) {
+    std::string text = fullProgram("A");
+    const std::string name = bank::parameterName(c.index);
+    const std::size_t at = text.find(name + " = ");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, text.find('\n', at) - at, c.line);
+    std::vector<bank::Program> programs;
+    std::string error;
+    ASSERT_TRUE(bank::parsePrograms(text, programs, error)) << c.line << ": " << error;
+    EXPECT_EQ(bank::displayText(c.index, programs[0].values[c.index]), c.display) << c.line;
+
+    // The comment is written from the stored value, and text, bank, text
+    // is stable.
+    const std::string written = bank::formatPrograms(programs);
+    EXPECT_NE(written.find("# " + bank::commentText(c.index, programs[0].values[c.index])), std::string::npos);
+    std::vector<bank::Program> again;
+    ASSERT_TRUE(bank::parsePrograms(written, again, error)) << error;
+    EXPECT_EQ(bank::formatPrograms(again), written) << c.line;
+    EXPECT_EQ(again[0].values, programs[0].values) << c.line;
+  }
+}
+
 TEST(ProgramText, ParameterIndexIgnoresCaseAndRejectsOthers) {
   EXPECT_EQ(bank::parameterIndex("comp.thresold"), 0);
   EXPECT_EQ(bank::parameterIndex("COLOR"), 10);
-  EXPECT_EQ(bank::parameterIndex("Comp.Threshold"), -1);
+  EXPECT_EQ(bank::parameterIndex("Comp.Threshold"), 0);  // the word people type
+  EXPECT_EQ(bank::parameterIndex("drive"), 7);
+  EXPECT_EQ(bank::parameterIndex("Comp.Thresh0ld"), -1);
+  EXPECT_EQ(bank::parameterIndex("7"), -1);
   EXPECT_EQ(bank::parameterIndex(""), -1);
 }
 

@@ -4,8 +4,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <system_error>
 
+#include "plugin/name_lookup.h"
 #include "plugin/parameters.h"
 
 namespace bank {
@@ -63,10 +65,51 @@ std::string lineMessage(int line, const std::string& text) {
 const char* parameterName(int index) { return plugin::parameterName(index); }
 
 int parameterIndex(std::string_view name) {
-  for (int i = 0; i < kParameterCount; ++i) {
-    if (equalsIgnoreCase(name, plugin::parameterName(i))) return i;
+  // Names, not indices: a line "3 = 0.5" would be too easily a slip.
+  const std::string_view trimmed = trim(name);
+  if (!trimmed.empty() && trimmed.find_first_not_of("0123456789") == std::string_view::npos) return -1;
+  const plugin::NameLookup found = plugin::findParameter(plugin::hostParameterNames(), trimmed);
+  return found.status == plugin::NameLookup::Status::kFound ? found.index : -1;
+}
+
+std::string commentText(int index, float value) {
+  if (index < 0 || index >= kParameterCount) return std::string();
+  return displayText(index, value) + kCommentUnits[index];
+}
+
+bool parseParameterValue(int index, std::string_view text, float& value, std::string& error) {
+  error.clear();
+  const std::string name = parameterName(index) != nullptr ? parameterName(index) : "?";
+  float number = 0.0f;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
+  const bool isNumber = !text.empty() && ec == std::errc() && end == text.data() + text.size();
+  if (isNumber && number >= 0.0f && number <= 1.0f) {
+    value = number;
+    return true;
   }
-  return -1;
+  if (text.empty()) {
+    error = name + " has no value";
+    return false;
+  }
+  // The value as the plug-in displays it.
+  const std::string given(text);
+  float parsed = 0.0f;
+  if (!plugin::parseParameterDisplay(index, given.c_str(), parsed)) {
+    error = "\"" + given + "\" is neither a value from 0 to 1 nor " + name + " as the plug-in shows it (" +
+            commentText(index, 0.0f) + (index == dsp::kDistort ? " or " : " to ") +
+            commentText(index, 1.0f) + ")";
+    return false;
+  }
+  // Exact only when the stored value displays the number that was given.
+  char shown[plugin::kDisplayTextSize];
+  plugin::formatParameterDisplay(index, parsed, shown);
+  if (index != dsp::kDistort && std::strtod(given.c_str(), nullptr) != std::strtod(shown, nullptr)) {
+    error = name + " = " + given + " is no value the plug-in can store: the nearest is " + commentText(index, parsed) +
+            " (" + formatValue(parsed) + ")";
+    return false;
+  }
+  value = parsed;
+  return true;
 }
 
 std::string displayText(int index, float value) {
@@ -172,16 +215,19 @@ bool parsePrograms(std::string_view text, std::vector<Program>& out, std::string
       return false;
     }
     float value = 0.0f;
-    auto [valueEnd, ec] =
-        std::from_chars(valueText.data(), valueText.data() + valueText.size(), value);
-    if (valueText.empty() || ec != std::errc() || valueEnd != valueText.data() + valueText.size()) {
-      error = lineMessage(lineNumber, std::string("\"") + std::string(valueText) + "\" is not a number");
-      return false;
-    }
-    if (slot < kParameterCount && !(value >= 0.0f && value <= 1.0f)) {
-      error = lineMessage(lineNumber, std::string(parameterName(slot)) + " = " +
-                                          std::string(valueText) + " lies outside 0..1");
-      return false;
+    if (slot >= kParameterCount) {
+      // A spare slot holds any number, as the chunk keeps it.
+      auto [valueEnd, ec] = std::from_chars(valueText.data(), valueText.data() + valueText.size(), value);
+      if (valueText.empty() || ec != std::errc() || valueEnd != valueText.data() + valueText.size()) {
+        error = lineMessage(lineNumber, std::string("\"") + std::string(valueText) + "\" is not a number");
+        return false;
+      }
+    } else {
+      std::string why;
+      if (!parseParameterValue(slot, valueText, value, why)) {
+        error = lineMessage(lineNumber, why);
+        return false;
+      }
     }
     if (seen[slot]) {
       error = lineMessage(lineNumber, std::string("\"") + std::string(key) + "\" is set twice in program \"" +
@@ -214,7 +260,7 @@ std::string formatPrograms(const std::vector<Program>& programs) {
     for (int i = 0; i < kParameterCount; ++i) {
       std::string line = std::string(parameterName(i)) + " = " + formatValue(program.values[i]);
       if (line.size() < 28) line.append(28 - line.size(), ' ');
-      out += line + "# " + displayText(i, program.values[i]) + kCommentUnits[i] + "\n";
+      out += line + "# " + commentText(i, program.values[i]) + "\n";
     }
     for (int i = kParameterCount; i < kSlotCount; ++i) {
       // Spare slots are written only when they hold something, including
