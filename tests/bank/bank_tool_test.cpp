@@ -28,7 +28,7 @@ TEST(BankTool, ConvertsBackAndForthThroughEveryForm) {
   ASSERT_TRUE(bank::parsePrograms(readFile(kFactory), programs, error));
   const std::string expected = bank::formatPrograms(programs);
 
-  ASSERT_EQ(run({kFactory, temp("list.fxb")}).status, 0);
+  ASSERT_EQ(run({"--params", kFactory, temp("list.fxb")}).status, 0);
   ASSERT_EQ(run({temp("list.fxb"), temp("list.txt")}).status, 0);
   ASSERT_EQ(run({"--chunk", temp("list.txt"), temp("chunk.FXB")}).status, 0);
   const ToolRun back = run({temp("chunk.FXB"), "-"});
@@ -39,7 +39,7 @@ TEST(BankTool, ConvertsBackAndForthThroughEveryForm) {
   // One program, both program forms.
   const std::size_t second = expected.find("\n[", 1);
   writeFile(temp("one.txt"), expected.substr(0, second));
-  for (const char* flag : {"", "--chunk"}) {
+  for (const char* flag : {"", "--chunk", "--params"}) {
     std::vector<std::string> args{temp("one.txt"), temp("one.fxp")};
     if (*flag != '\0') args.insert(args.begin(), flag);
     ASSERT_EQ(run(args).status, 0) << flag;
@@ -70,19 +70,31 @@ TEST(BankTool, ReportsWrongCommandLinesAndBadInput) {
     std::string message;
   };
   const Case cases[] = {
-      {{}, 2, "usage:"},
-      {{kFactory}, 2, "usage:"},
-      {{kFactory, "out.wav"}, 2, "usage:"},
-      {{"-", temp("x.fxb")}, 2, "usage:"},
-      {{"--bank", kFactory, temp("x.fxb")}, 2, "usage:"},
+      // What was wrong, then the usage.
+      {{}, 2, "tonmark-bank: no INPUT and OUTPUT given\nusage: tonmark-bank"},
+      {{kFactory}, 2, "tonmark-bank: an OUTPUT is missing after '" + kFactory + "'\nusage:"},
+      {{kFactory, "a.fxb", "b.fxb"}, 2, "one INPUT and one OUTPUT, not 3 files\nusage:"},
+      {{kFactory, "lead.wav"}, 2, "'lead.wav': tonmark-bank writes .txt, .fxb or .fxp files, not .wav\nusage:"},
+      {{"skin.bmp", "x.fxb"}, 2, "'skin.bmp': tonmark-bank reads .txt, .fxb or .fxp files, not .bmp\nusage:"},
+      {{"bank", "x.fxb"}, 2, "'bank': tonmark-bank reads .txt, .fxb or .fxp files, not a file without an extension"},
+      {{"-", temp("x.fxb")}, 2, "INPUT cannot be -: the programs are read from a file"},
+      {{"--bank", kFactory, temp("x.fxb")}, 2, "tonmark-bank: unknown option '--bank'\nusage:"},
+      {{"--program"}, 2, "--program needs a program number or name\nusage:"},
+      {{"--program", "-1", kFactory, "-"}, 2, "--program takes a program number from 0 or a name, not '-1'"},
       {{"--chunk", kFactory, "-"}, 2, "--chunk is for .fxb and .fxp output, not text"},
-      {{temp("missing.txt"), temp("x.fxb")}, 1, "tonmark-bank: cannot read "},
+      {{"--params", kFactory, "-"}, 2, "--params is for .fxb and .fxp output, not text"},
+      {{"--params", "--chunk", kFactory, temp("x.fxb")}, 2, "--params and --chunk are the two forms"},
+      // What failed with these files.
+      {{temp("missing.txt"), temp("x.fxb")}, 1,
+       "tonmark-bank: cannot open input '" + temp("missing.txt") + "': No such file or directory"},
+      {{"--program", "16", kFactory, "-"}, 1, "--program 16: this plug-in has programs 0..15"},
+      {{"--program", "metal", kFactory, temp("x.fxp")}, 1,
+       "--program metal: 'metal' begins the names of 2 programs: 9 \"Metal Rhythm\", 10 \"Metal Lead\""},
       {{temp("bad.txt"), temp("x.fxb")}, 1, "bad.txt: line 2: Tone = 10.05 is no value the plug-in can store: the nearest is 10.0 (1)"},
-      {{kFactory, temp("x.fxp")}, 1, "a program file holds one program, not 16"},
+      {{kFactory, temp("x.fxp")}, 1, "a program file holds one program, not 16 (--program picks one)"},
       {{temp("foreign.fxb"), "-"}, 1, "foreign.fxb: "},
       // The file is named once, with the reason the system gives.
-      {{temp("missing.fxb"), "-"}, 1, "tonmark-bank: " + temp("missing.fxb") + ": cannot open the file ("},
-      {{temp("missing.txt"), temp("x.fxb")}, 1, "cannot read " + temp("missing.txt") + " ("},
+      {{temp("missing.fxb"), "-"}, 1, "tonmark-bank: cannot open input '" + temp("missing.fxb") + "': No such file"},
       {{kFactory, temp("no/such/x.txt")}, 1, "tonmark-bank: cannot write " + temp("no/such/x.txt") + " ("},
       {{kFactory, temp("no/such/x.fxb")}, 1, "tonmark-bank: " + temp("no/such/x.fxb") + ": cannot create "},
   };
@@ -95,6 +107,46 @@ TEST(BankTool, ReportsWrongCommandLinesAndBadInput) {
   EXPECT_EQ(readFile(temp("x.fxb")), "");  // nothing written on failure
   std::remove(temp("bad.txt").c_str());
   std::remove(temp("foreign.fxb").c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// A bank written without options keeps the program names for the plug-in
+// (the chunk form); --params writes the list form; --program takes one
+// program of a bank by name.
+TEST(BankTool, WritesChunksByDefaultAndOneProgramByName) {
+  struct Case {
+    std::vector<std::string> options;
+    const char* output;
+    const char* form;  // the format magic at byte 8
+  };
+  const Case cases[] = {
+      {{}, "bank.fxb", "FBCh"},
+      {{"--chunk"}, "bank.fxb", "FBCh"},
+      {{"--params"}, "bank.fxb", "FxBk"},
+      {{"--program", "metal l"}, "one.fxp", "FPCh"},
+      {{"--params", "--program=10"}, "one.fxp", "FxCk"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {kFactory, temp(c.output)});
+    const ToolRun r = run(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(temp(c.output)).substr(8, 4), c.form) << c.output;
+    const ToolRun back = run({temp(c.output), "-"});
+    ASSERT_EQ(back.status, 0) << back.err;
+    EXPECT_EQ(back.out.rfind(std::string(c.output) == "one.fxp" ? "[Metal Lead]\n" : "[Clean]\n", 0), 0u) << back.out;
+    std::remove(temp(c.output).c_str());
+  }
+}
+
+TEST(BankTool, HelpSaysTheFormsTheWordsAndTheExitStatuses) {
+  const ToolRun r = run({"--help"});
+  EXPECT_NE(r.out.find("--chunk             the chunks, which are the default now"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Comp.Thresold  threshold, comp.threshold"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Exit status: 0 done; 1 failed with this plug-in or these files"), std::string::npos);
 }
 
 }  // namespace
