@@ -81,9 +81,10 @@ TEST_F(SkinToolMenus, RenderShowsAnAboutBoxOpen) {
   EXPECT_EQ(openPicture.at(12, 12), 0x2040A0u);
   EXPECT_EQ(closedPicture.at(5, 95), openPicture.at(5, 95));
 
-  for (const char* bad : {"1", "-1", "x"}) {
+  // No about box 1 in this skin; no about box -1 or x anywhere.
+  for (const auto& [bad, status] : {std::pair{"1", 1}, std::pair{"-1", 2}, std::pair{"x", 2}}) {
     const Result refused = runTool({"render", skin(), "-o", open, "--about", bad});
-    EXPECT_EQ(refused.status, 2) << bad;
+    EXPECT_EQ(refused.status, status) << bad;
   }
 }
 

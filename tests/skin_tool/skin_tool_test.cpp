@@ -72,10 +72,12 @@ TEST_F(SkinTool, LoadsTheFolderItIsGivenWhateverIsStored) {
 
 TEST_F(SkinTool, UnloadableSkinsAndBadArguments) {
   folder.writeSkin("<NOTGUI/>", "blues");
+  // A skin that does not load is a failure with these files; a command
+  // line that can never work is the other status.
   const Result broken = runTool({"check", skin(), "--json"});
-  EXPECT_EQ(broken.status, 2);
+  EXPECT_EQ(broken.status, 1);
   EXPECT_NE(broken.out.find("<GUI> node missing"), std::string::npos);
-  EXPECT_EQ(runTool({"check", folder.path() + "nothing"}).status, 2);
+  EXPECT_EQ(runTool({"check", folder.path() + "nothing"}).status, 1);
   EXPECT_EQ(runTool({"check"}).status, 2);
   EXPECT_EQ(runTool({"check", skin(), "--yaml"}).status, 2);
   EXPECT_EQ(runTool({"render", skin()}).status, 2);
@@ -130,21 +132,21 @@ TEST_F(SkinTool, CheckTellsWhereTheFaultIs) {
       {"a size beyond the limits", onoff("huge.bmp"), 1,
        "bitmap 'huge.bmp' claims 20000 x 48 pixels, beyond the limits (16384 a side, 64 M pixels"},
       {"bitmap outside", onoff("..\\x.bmp"), 1, "bitmap '..\\x.bmp' lies outside the skin folder and is not read\n"},
-      {"element left open", "<GUI>\n<background filename=\"small.bmp\">\n<knob x=\"0\"/>\n</GUI>\n", 2,
+      {"element left open", "<GUI>\n<background filename=\"small.bmp\">\n<knob x=\"0\"/>\n</GUI>\n", 1,
        "message [Missing file] " + xml + "\nmessage [Missing file] " + xml + "\nnote: " + xml +
            ": line 4: </GUI> does not close <background>, which is open here\n"},
-      {"root never closed", "<GUI>\n<background filename=\"small.bmp\"/>\n", 2,
+      {"root never closed", "<GUI>\n<background filename=\"small.bmp\"/>\n", 1,
        "note: " + xml + ": line 3: the file ends before <GUI> is closed (a truncated file, or a closing tag missing)\n"},
-      {"quote missing", "<GUI>\n<background filename=\"small.bmp\"/>\n<knob x=\"0/>\n</GUI>\n", 2,
+      {"quote missing", "<GUI>\n<background filename=\"small.bmp\"/>\n<knob x=\"0/>\n</GUI>\n", 1,
        ": line 3: an attribute of <knob> has no value in double quotes\n"},
-      {"nested too deep", nested, 2, ": line 2: elements are nested deeper than 256 levels\n"},
-      {"an XML declaration", "<?xml version=\"1.0\"?>\n<GUI><background filename=\"small.bmp\"/></GUI>", 2,
+      {"nested too deep", nested, 1, ": line 2: elements are nested deeper than 256 levels\n"},
+      {"an XML declaration", "<?xml version=\"1.0\"?>\n<GUI><background filename=\"small.bmp\"/></GUI>", 1,
        "note: " + xml + ": line 1: the format takes no declaration or comment before the root element; remove this line\n"},
-      {"a leading comment", "\n<!-- my skin -->\n<GUI><background filename=\"small.bmp\"/></GUI>", 2,
+      {"a leading comment", "\n<!-- my skin -->\n<GUI><background filename=\"small.bmp\"/></GUI>", 1,
        "note: " + xml + ": line 2: the format takes no declaration or comment before the root element; remove this line\n"},
-      {"a comment inside", "<GUI>\n<background filename=\"small.bmp\"/>\n<!-- knobs -->\n</GUI>", 2,
+      {"a comment inside", "<GUI>\n<background filename=\"small.bmp\"/>\n<!-- knobs -->\n</GUI>", 1,
        "note: " + xml + ": line 3: the format takes no comments; remove this one\n"},
-      {"UTF-16", std::string("\xFF\xFE<\0G\0U\0I\0/\0>\0", 14), 2,
+      {"UTF-16", std::string("\xFF\xFE<\0G\0U\0I\0/\0>\0", 14), 1,
        "note: " + xml + ": line 1: the file is saved as UTF-16; save it as UTF-8 or an 8-bit code page\n"},
       {"strip of another size", background + "<knob x=\"0\" y=\"0\" w=\"20\" h=\"30\" id=\"1\" stackbmp=\"yes\" bitmap_handle=\"strip.bmp\"/>\n</GUI>",
        1, "note: the CAnimKnob with tag 1 (rect 0 0 20 30) has a 30 x 1600 strip: frames 20 wide and 30 high need a "
@@ -167,11 +169,11 @@ TEST_F(SkinTool, CheckTellsWhereTheFaultIs) {
        "CONSTANTS statement before it failed (line 5), so every numbered constant after that one is one lower: it "
        "controls Comp.Ratio instead of Comp.Gain\n"
        "CKnob"},
-      {"byte order mark", "\xEF\xBB\xBF<GUI><background filename=\"small.bmp\"/></GUI>", 2,
+      {"byte order mark", "\xEF\xBB\xBF<GUI><background filename=\"small.bmp\"/></GUI>", 1,
        "note: " + xml + ": line 1: the file starts with a UTF-8 byte order mark, which the format does not take: save it without one\n"},
-      {"text first", "\n\nskin\n<GUI><background filename=\"small.bmp\"/></GUI>", 2,
+      {"text first", "\n\nskin\n<GUI><background filename=\"small.bmp\"/></GUI>", 1,
        "note: " + xml + ": line 3: text before the first element\n"},
-      {"wrong root", "<GIU>\n<background filename=\"small.bmp\"/>\n</GIU>\n", 2,
+      {"wrong root", "<GIU>\n<background filename=\"small.bmp\"/>\n</GIU>\n", 1,
        "note: " + xml + ": line 1: the first element is <GIU>; a skin file holds one <GUI> element with the objects inside\n"},
 #ifndef _WIN32
       {"a background in another case", "<GUI>\n<background filename=\"Small.bmp\"/>\n</GUI>", 1,
@@ -196,7 +198,7 @@ TEST_F(SkinTool, CheckTellsWhereTheFaultIs) {
   std::remove(xml.c_str());
   ASSERT_EQ(mkfifo(xml.c_str(), 0600), 0);
   const Result pipeXml = runTool({"check", skin()});
-  EXPECT_EQ(pipeXml.status, 2);
+  EXPECT_EQ(pipeXml.status, 1);
   EXPECT_NE(pipeXml.out.find("note: " + xml + " is not a regular file\n"), std::string::npos) << pipeXml.out;
   std::remove(xml.c_str());
 #endif
@@ -263,13 +265,13 @@ TEST_F(SkinTool, CheckSaysWhereItLooked) {
       << broken.out;
 
   const Result plugin = runTool({"check", folder.path()});
-  EXPECT_EQ(plugin.status, 2);
+  EXPECT_EQ(plugin.status, 1);
   EXPECT_NE(plugin.out.find("note: there is no file "), std::string::npos) << plugin.out;
   EXPECT_NE(plugin.out.find(" holds the skin folders "), std::string::npos) << plugin.out;
   EXPECT_NE(plugin.out.find("blues"), std::string::npos) << plugin.out;
 
   const Result file = runTool({"check", skin() + "skin.xml"});
-  EXPECT_EQ(file.status, 2);
+  EXPECT_EQ(file.status, 1);
   EXPECT_NE(file.out.find("skin.xml is a file: give the skin folder that holds skin.xml\n"), std::string::npos)
       << file.out;
 }
@@ -280,6 +282,7 @@ TEST_F(SkinTool, WrongArgumentsSayWhatIsWrong) {
   struct Case {
     std::vector<std::string> args;
     std::string message;
+    int status = 2;  // 1: what fails with this skin
   };
   const Case cases[] = {
       {{"paint", skin()}, "tonmark-skin: unknown command 'paint'\nusage:"},
@@ -291,17 +294,18 @@ TEST_F(SkinTool, WrongArgumentsSayWhatIsWrong) {
       {{"render", skin(), "-o", png, "--mouse", "3"}, "--mouse takes X,Y, not '3'"},
       {{"render", skin(), "-o", png, "--about", "-1"}, "--about takes a number from 0, not '-1'"},
       {{"render", skin(), "-o", png, "--set", "tone"}, "--set takes NAME=VALUE, not 'tone'"},
-      {{"render", skin(), "-o", png, "--set", "gain=1"},
-       "cannot set gain=1: no parameter 'gain'; the parameters are Comp.Thresold, Comp.Ratio, Comp.Gain, "
-       "Comp.Atk, Comp.Rel, Presence, Tone, Distort, Boost, Size, Color (or 0..10)"},
-      {{"render", skin(), "-o", png, "--set", "11=0.5"}, "no parameter '11'"},
+      {{"render", skin(), "-o", png, "--set", "loudness=1"},
+       "cannot set loudness=1: unknown parameter 'loudness'; give an index 0..10 or a name (any case): "
+       "Comp.Thresold (threshold, ",
+       1},
+      {{"render", skin(), "-o", png, "--set", "11=0.5"}, "parameter index out of range; this plug-in has 0..10", 1},
       {{"render", skin(), "-o", png, "--set", "tone=1.5"}, "cannot set tone=1.5: the value must be a number from 0 to 1"},
       {{"render", skin(), "-o", png, "--set", "tone=loud"}, "cannot set tone=loud: the value must be a number"},
-      {{"render", skin(), "-o", png, "--about", "0"}, "the skin has no about box 0 (it has 0)"},
+      {{"render", skin(), "-o", png, "--about", "0"}, "the skin has no about box 0 (it has 0)", 1},
   };
   for (const Case& c : cases) {
     const Result r = runTool(c.args);
-    EXPECT_EQ(r.status, 2) << c.message;
+    EXPECT_EQ(r.status, c.status) << c.message;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
   EXPECT_FALSE(platform::fileExists(png));
@@ -337,7 +341,9 @@ TEST_F(SkinTool, RenderWritesTheEditorWithValuesAndHint) {
   ASSERT_TRUE(readPngFile(png, image));
   EXPECT_EQ(image.at(30, 5), 0xFFC000u);
 
-  EXPECT_EQ(runTool({"render", skin(), "-o", png, "--set", "Loudness=1"}).status, 2);
+  EXPECT_EQ(runTool({"render", skin(), "-o", png, "--set", "Loudness=1"}).status, 1);
+  // The words people type.
+  EXPECT_EQ(runTool({"render", skin(), "-o", png, "--set", "speaker=1"}).status, 0);
   EXPECT_EQ(runTool({"render", skin(), "-o", png, "--set", "9=x"}).status, 2);
   EXPECT_EQ(runTool({"render", skin(), "-o", png, "--mouse", "20"}).status, 2);
 }
@@ -396,7 +402,7 @@ TEST(SkinToolNew, WritesASkinThatChecksCleanAndRendersAsItsPicture) {
 
   // A folder with something in it is left alone.
   const Result again = runTool({"new", skin});
-  EXPECT_EQ(again.status, 2);
+  EXPECT_EQ(again.status, 1);
   EXPECT_NE(again.err.find("not an empty folder"), std::string::npos) << again.err;
   EXPECT_EQ(runTool({"new"}).status, 2);
   EXPECT_EQ(runTool({"new", skin + "2", "extra"}).status, 2);

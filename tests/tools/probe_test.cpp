@@ -50,9 +50,11 @@ TEST(Probe, CommandLineAndLoadErrors) {
   };
   const Case cases[] = {
       {{"--help"}, 0, "usage: tonmark-probe [PLUGIN_LIBRARY]\n", ""},
-      {{"-x"}, 2, "", "usage: tonmark-probe [PLUGIN_LIBRARY]\n"},
-      {{"a.so", "b.so"}, 2, "", "usage: tonmark-probe [PLUGIN_LIBRARY]\n"},
-      {{"no-such-plugin.so"}, 1, "", "tonmark-probe: cannot load no-such-plugin.so: "},
+      {{"-x"}, 2, "", "tonmark-probe: unknown option '-x'\nusage: tonmark-probe [PLUGIN_LIBRARY]\n"},
+      {{"a.so", "b.so"}, 2, "", "tonmark-probe: one PLUGIN_LIBRARY, not 2 arguments\nusage: tonmark-probe"},
+      {{"no-such-plugin.so"}, 1, "",
+       "tonmark-probe: cannot open the plug-in 'no-such-plugin.so': No such file or directory\n"},
+      {{TONMARK_PLUGIN_DIR "/skin/skin.xml"}, 1, "", "tonmark-probe: cannot load " TONMARK_PLUGIN_DIR "/skin/skin.xml: "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0]);

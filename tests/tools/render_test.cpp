@@ -312,7 +312,8 @@ TEST_F(RenderTest, FailuresSayWhatIsWrongAndLeaveNoFile) {
   };
   const std::string out = path("out.wav");
   const Case cases[] = {
-      {{path("missing.wav")}, 1, "cannot read '" + path("missing.wav") + "'"},
+      {{path("missing.wav")}, 1, "cannot open input '" + path("missing.wav") + "': No such file or directory"},
+      {{fs::path(input).parent_path().string()}, 1, "cannot open input '" + fs::path(input).parent_path().string() + "': it is a folder"},
       {{path("text.wav")}, 1, "cannot read '" + path("text.wav") + "'"},
       {{path("rate0.wav")}, 1, "cannot read '" + path("rate0.wav") + "': its header gives no sample rate"},
       {{input, "--set", "Loudness=0.5"}, 1,
@@ -325,7 +326,8 @@ TEST_F(RenderTest, FailuresSayWhatIsWrongAndLeaveNoFile) {
       {{input, "--set", "tone=loud"}, 2, "the value must be a number from 0 to 1"},
       {{input, "--bank", path("other.fxb")}, 1, "belongs to another plug-in: its ID is 'zzzz'"},
       {{input, "--bank", path("one.fxp")}, 1, "--bank takes a bank (.fxb)"},
-      {{input, "--bank", path("missing.fxb")}, 1, "missing.fxb: cannot open the file"},
+      {{input, "--bank", path("missing.fxb")}, 1, "cannot open the bank '" + path("missing.fxb") + "': No such file"},
+      {{input, "--preset", path("missing.fxp")}, 1, "cannot open the preset '" + path("missing.fxp") + "': No such file"},
       {{input, "--program", "16"}, 1, "--program 16: this plug-in has programs 0..15"},
       {{input, "--program", "metal"}, 1,
        "--program metal: 'metal' begins the names of 2 programs: 9 \"Metal Rhythm\", 10 \"Metal Lead\""},

@@ -6,6 +6,7 @@
 #include "tools/bank/bank_convert.h"
 #include "tools/bank/program_text.h"
 #include "tools/common/fx_files.h"
+#include "tools/common/input_file.h"
 #include "plugin/exit_status.h"
 #include "plugin/name_lookup.h"
 
@@ -103,17 +104,6 @@ std::string formMessage(const std::string& path, bool input) {
          (ext.empty() ? std::string("a file without an extension") : ext);
 }
 
-bool inputOpens(const std::string& path, std::string& error) {
-  errno = 0;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) {
-    error = "cannot open input '" + path + "': " + std::strerror(errno != 0 ? errno : ENOENT);
-    return false;
-  }
-  std::fclose(f);
-  return true;
-}
-
 // --program's text: a number below 0 or nothing names no program anywhere.
 bool programTextUsable(const std::string& text) {
   if (text.empty()) return false;
@@ -176,7 +166,7 @@ int runBankTool(const std::vector<std::string>& args, std::FILE* out, std::FILE*
 
   std::vector<Program> programs;
   std::string error, warning;
-  if (!inputOpens(input, error)) return fail(err, error);
+  if (!toolfiles::inputOpens(input, "input", error)) return fail(err, error);
   if (from == Form::Text) {
     std::string text;
     errno = 0;

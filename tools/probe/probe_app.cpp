@@ -7,6 +7,8 @@
 #include "platform/dynamic_library.h"
 #include "platform/files.h"
 #include "platform/module_path.h"
+#include "plugin/exit_status.h"
+#include "tools/common/input_file.h"
 #include "tools/common/vst_host.h"
 #include "vst/aeffect.h"
 
@@ -109,39 +111,56 @@ void printReport(std::FILE* out, const std::string& path, vsthost::PluginInstanc
 }  // namespace
 
 int runProbe(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+  static const char* const kUsage = "usage: tonmark-probe [PLUGIN_LIBRARY]\n";
   const std::string first = args.empty() ? "" : args[0];
-  const bool help = first == "-h" || first == "--help";
-  if (help || args.size() > 1 || (first.size() > 1 && first[0] == '-')) {
-    std::fputs("usage: tonmark-probe [PLUGIN_LIBRARY]\n"
-               "  Loads the plug-in (default: the one built here) as a host does and prints what it\n"
-               "  announces. Exit status: 0 done, 1 failed, 2 wrong command line.\n",
-               help ? out : err);
-    return help ? 0 : 2;
+  if (first == "-h" || first == "--help") {
+    std::fputs(kUsage, out);
+    std::fputs("  Loads the plug-in (default: the one built here) as a host does and prints what it\n"
+               "  announces.\n\n",
+               out);
+    std::fputs(plugin::kExitStatusHelp, out);
+    return plugin::kExitOk;
+  }
+  // What was wrong, then the usage.
+  std::string wrong;
+  for (const std::string& a : args) {
+    if (a.size() > 1 && a[0] == '-' && wrong.empty()) wrong = "unknown option '" + a + "'";
+  }
+  if (wrong.empty() && args.size() > 1) {
+    wrong = "one PLUGIN_LIBRARY, not " + std::to_string(args.size()) + " arguments";
+  }
+  if (!wrong.empty()) {
+    std::fprintf(err, "tonmark-probe: %s\n%s", wrong.c_str(), kUsage);
+    return plugin::kExitUsage;
   }
   const std::string path = !args.empty() ? args[0] : defaultPluginPath();
-  vsthost::PluginLibrary library;
   std::string error;
+  if (!toolfiles::inputOpens(path, "the plug-in", error)) {
+    std::fprintf(err, "tonmark-probe: %s\n", error.c_str());
+    return plugin::kExitFailed;
+  }
+  vsthost::PluginLibrary library;
   if (!library.open(path, error)) {
     std::fprintf(err, "tonmark-probe: cannot load %s: %s\n", path.c_str(), error.c_str());
-    return 1;
+    return plugin::kExitFailed;
   }
   using MainProc = AEffect*(VSTCALLBACK*)(audioMasterCallback);
   auto entry = reinterpret_cast<MainProc>(library.symbol("main"));
   if (entry == nullptr) {
     std::fprintf(err, "tonmark-probe: %s exports no main\n", path.c_str());
-    return 1;
+    return plugin::kExitFailed;
   }
   AEffect* e = entry(host);
   if (e == nullptr || e->magic != kEffectMagic) {
     std::fprintf(err, "tonmark-probe: main gave no effect\n");
-    return 1;
+    return plugin::kExitFailed;
   }
   // Opened, reported, closed (which deletes the effect) before the library
   // goes.
   auto instance = std::make_unique<vsthost::PluginInstance>(e);
   printReport(out, path, *instance);
   instance.reset();
-  return 0;
+  return plugin::kExitOk;
 }
 
 }  // namespace probe

@@ -14,8 +14,7 @@
 namespace probe {
 
 // Runs the program with its arguments (without the program name); the
-// report goes to out, messages to err. Exit status: 0 done, 1 failed,
-// 2 wrong command line.
+// report goes to out, messages to err. Exit status: plugin/exit_status.h.
 int runProbe(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
 
 }  // namespace probe

@@ -19,6 +19,7 @@
 #include "platform/module_path.h"
 #include "plugin/name_lookup.h"
 #include "tools/common/fx_files.h"
+#include "tools/common/input_file.h"
 #include "tools/render/audio_file.h"
 #include "tools/render/demo_riff.h"
 #include "tools/render/render_loop.h"
@@ -510,6 +511,7 @@ std::optional<Failure> Renderer::loadFxFiles() {
   for (auto [path, slot, wantBank] : {std::tuple{&o_.bank, &bank_, true}, std::tuple{&o_.preset, &preset_, false}}) {
     if (path->empty()) continue;
     fxfiles::FxFile file;
+    if (!toolfiles::inputOpens(*path, wantBank ? "the bank" : "the preset", error)) return Failure{kExitFailed, error};
     if (!fxfiles::load(*path, file, error)) return Failure{kExitFailed, error};
     if (fxfiles::isBank(file.kind) != wantBank) {
       return Failure{kExitFailed, "'" + *path + "' is a " + fxfiles::kindText(file.kind) + " file; " +
@@ -532,6 +534,7 @@ std::optional<Failure> Renderer::loadInput() {
     return std::nullopt;
   }
   std::string error;
+  if (!toolfiles::inputOpens(o_.input, "input", error)) return Failure{kExitFailed, error};
   if (!readAudioFile(o_.input, input_, error)) return Failure{kExitFailed, error};
   inputText_ = o_.input;
   return std::nullopt;

@@ -9,6 +9,7 @@
 #include "platform/module_path.h"
 #include "plugin/amp_effect.h"
 #include "plugin/editor_factory.h"
+#include "plugin/exit_status.h"
 #include "skin/skin_editor.h"
 #include "tools/skin/output.h"
 #include "tools/skin/session.h"
@@ -138,7 +139,7 @@ int preview(const std::string& folder, std::FILE* out, std::FILE* err) {
   Preview p(folder, out);
   if (!p.opened()) {
     std::fprintf(err, "tonmark-skin: no preview of %s\n", folder.c_str());
-    return 2;
+    return plugin::kExitFailed;
   }
   while (p.step(20)) {
   }

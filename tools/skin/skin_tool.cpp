@@ -8,6 +8,8 @@
 #include "gui/cframe.h"
 #include "gui/headless_backend.h"
 #include "plugin/amp_effect.h"
+#include "plugin/exit_status.h"
+#include "plugin/name_lookup.h"
 #include "skin/meters.h"
 #include "skin/skin_editor.h"
 #include "skin/skin_names.h"
@@ -30,18 +32,21 @@ const char* kUsage =
 const char* kHelp =
     "\n"
     "check prints every message the skin's load shows and one row per view (class, tag,\n"
-    "rectangle, value); --json prints the same as one JSON object. Exit status 0 without\n"
-    "messages, 1 with messages, 2 when the skin cannot be loaded or the command line is wrong.\n"
-    "render draws the editor to a PNG: --set sets a parameter (name in any case, or index)\n"
-    "to VALUE from 0 to 1, --mouse puts the mouse at X,Y for the hint line, --about N shows\n"
-    "about box N open. The plug-in folder is SKIN_FOLDER's parent.\n"
+    "rectangle, value); --json prints the same as one JSON object. It fails (status 1)\n"
+    "when the skin shows messages or cannot be loaded.\n"
+    "render draws the editor to a PNG: --set sets a parameter (its index, its name or a\n"
+    "word for it, any case; see below) to VALUE from 0 to 1, --mouse puts the mouse at\n"
+    "X,Y for the hint line, --about N shows about box N open. The plug-in folder is\n"
+    "SKIN_FOLDER's parent.\n"
     "new writes a small complete starter skin into SKIN_FOLDER (a new or empty folder),\n"
     "with a README.txt that explains its parts.\n"
     "preview shows the skin in a window with the plug-in behind it and loads it again\n"
-    "whenever one of its files changes; what each load says is printed.\n";
+    "whenever one of its files changes; what each load says is printed.\n"
+    "\n"
+    "Parameters, by index, name or any of the words after it:\n";
 
-// Exit status 2 when the skin does not open, 1 when it shows messages or a
-// note says it will not look as written, else 0.
+// Exit status 1 when the skin does not open, shows messages or a note says
+// it will not look as written, else 0.
 int check(const std::string& folder, bool json, std::FILE* out) {
   Session session(folder);
   if (json) {
@@ -49,29 +54,31 @@ int check(const std::string& folder, bool json, std::FILE* out) {
   } else {
     printCheck(session, out);
   }
-  if (!session.opened) return 2;
-  return session.diagnostics.messages.empty() && !session.diagnostics.changesLook() ? 0 : 1;
+  if (!session.opened) return plugin::kExitFailed;
+  return session.diagnostics.messages.empty() && !session.diagnostics.changesLook() ? plugin::kExitOk
+                                                                                    : plugin::kExitFailed;
 }
 
-// The parameter a --set names: its index, or its name without regard to
-// case. -1 when there is none.
-int32_t parameterIndex(AudioEffect& effect, const std::string& name) {
-  char* end = nullptr;
-  const long index = std::strtol(name.c_str(), &end, 10);
-  if (!name.empty() && end != nullptr && *end == 0) {
-    return index >= 0 && index < effect.getNumParams() ? static_cast<int32_t>(index) : -1;
-  }
+// The parameter a --set names: its index, its name or a word for it,
+// without regard to case.
+plugin::NameLookup findParameter(AudioEffect& effect, const std::string& name) {
+  std::vector<std::string> names;
   for (int32_t i = 0; i < effect.getNumParams(); ++i) {
     char text[256] = {};
     effect.getParameterName(i, text);
-    if (sameSkinName(text, name.c_str())) return i;
+    names.push_back(text);
   }
-  return -1;
+  return plugin::findParameter(names, name);
 }
 
 struct RenderOptions {
   std::string output;
-  std::vector<std::pair<std::string, std::string>> settings;
+  struct Setting {
+    std::string name;
+    std::string text;  // the value as given
+    float value;
+  };
+  std::vector<Setting> settings;
   bool hasMouse = false;
   CPoint mouse;
   int32_t about = -1;  // the about box to show open, by its number
@@ -83,34 +90,26 @@ int render(const std::string& folder, const RenderOptions& options, std::FILE* e
   CFrame* frame = session.frame();
   if (!session.opened || frame == nullptr) {
     std::fprintf(err, "tonmark-skin: the skin in %s cannot be loaded\n", folder.c_str());
-    return 2;
+    return plugin::kExitFailed;
   }
-  for (const auto& [name, text] : options.settings) {
-    const int32_t index = parameterIndex(*session.effect, name);
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    if (index < 0) {
-      std::string names;
-      for (int32_t i = 0; i < session.effect->getNumParams(); ++i) {
-        names += i > 0 ? ", " : "";
-        names += session.parameterName(i);
-      }
-      std::fprintf(err, "tonmark-skin: cannot set %s=%s: no parameter '%s'; the parameters are %s (or 0..%d)\n",
-                   name.c_str(), text.c_str(), name.c_str(), names.c_str(), session.effect->getNumParams() - 1);
-      return 2;
+  for (const RenderOptions::Setting& setting : options.settings) {
+    const std::string& name = setting.name;
+    const std::string& text = setting.text;
+    const plugin::NameLookup found = findParameter(*session.effect, name);
+    if (found.status != plugin::NameLookup::Status::kFound) {
+      std::vector<std::string> names;
+      for (int32_t i = 0; i < session.effect->getNumParams(); ++i) names.push_back(session.parameterName(i));
+      std::fprintf(err, "tonmark-skin: cannot set %s=%s: %s\n", name.c_str(), text.c_str(),
+                   plugin::parameterLookupMessage(names, name, found).c_str());
+      return plugin::kExitFailed;
     }
-    if (text.empty() || end == nullptr || *end != 0 || !(value >= 0.0 && value <= 1.0)) {
-      std::fprintf(err, "tonmark-skin: cannot set %s=%s: the value must be a number from 0 to 1\n", name.c_str(),
-                   text.c_str());
-      return 2;
-    }
-    session.effect->setParameter(index, static_cast<float>(value));
+    session.effect->setParameter(found.index, setting.value);
   }
   if (options.about >= 0) {
     if (options.about >= session.editor->aboutCount) {
       std::fprintf(err, "tonmark-skin: the skin has no about box %d (it has %d)\n", options.about,
                    session.editor->aboutCount);
-      return 2;
+      return plugin::kExitFailed;
     }
     CView* box = session.editor->aboutViews[options.about];
     if (auto* about = dynamic_cast<AboutSplash*>(box)) {
@@ -134,9 +133,9 @@ int render(const std::string& folder, const RenderOptions& options, std::FILE* e
   }
   if (!writePngFile(options.output, picture)) {
     std::fprintf(err, "tonmark-skin: cannot write %s\n", options.output.c_str());
-    return 2;
+    return plugin::kExitFailed;
   }
-  return 0;
+  return plugin::kExitOk;
 }
 
 bool parsePoint(const std::string& text, CPoint& point) {
@@ -163,14 +162,17 @@ int run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
     if (arg == "-h" || arg == "--help") {
       std::fputs(kUsage, out);
       std::fputs(kHelp, out);
-      return 0;
+      std::fputs(plugin::parameterWordsHelp("  ").c_str(), out);
+      std::fputs("\n", out);
+      std::fputs(plugin::kExitStatusHelp, out);
+      return plugin::kExitOk;
     }
   }
   // What is wrong, then the usage.
   auto usage = [err](const std::string& what) {
     if (!what.empty()) std::fprintf(err, "tonmark-skin: %s\n", what.c_str());
     std::fputs(kUsage, err);
-    return 2;
+    return plugin::kExitUsage;
   };
   if (args.empty()) return usage("");
   const std::string& command = args[0];
@@ -208,7 +210,13 @@ int run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
       const std::string& setting = args[++i];
       const size_t eq = setting.find('=');
       if (eq == std::string::npos) return usage("--set takes NAME=VALUE, not '" + setting + "'");
-      options.settings.emplace_back(setting.substr(0, eq), setting.substr(eq + 1));
+      const std::string name = setting.substr(0, eq), text = setting.substr(eq + 1);
+      char* end = nullptr;
+      const double value = std::strtod(text.c_str(), &end);
+      if (text.empty() || end == nullptr || *end != 0 || !(value >= 0.0 && value <= 1.0)) {
+        return usage("cannot set " + setting + ": the value must be a number from 0 to 1");
+      }
+      options.settings.push_back({name, text, static_cast<float>(value)});
     } else if (arg == "--about") {
       if (!parseCount(args[i + 1], options.about)) return usage("--about takes a number from 0, not '" + args[i + 1] + "'");
       ++i;

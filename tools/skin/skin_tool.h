@@ -7,10 +7,10 @@
 //   tonmark-skin preview SKIN_FOLDER
 //
 // preview (preview.h) shows the skin in a window and reloads it on changes
-// until the window is closed; exit status 0, 2 when it cannot open.
+// until the window is closed; exit status 0, 1 when it cannot open.
 //
 // new writes the starter skin (starter_skin.h) into a new or empty folder;
-// exit status 0 when written, 2 otherwise.
+// exit status 0 when written, 1 otherwise.
 //
 // Both load the folder they are given, whatever the stored skin choice
 // says, with the folder's parent as the plug-in folder (so wizard files and
@@ -27,9 +27,10 @@
 // "rect":[l,t,r,b],"value":..}]} (object, line and element null where there
 // is none), where a menu adds "entries":[..] and a wizard menu
 // "presets":[{"name":..,"settings":[{"parameter":..,"value":..}]}].
-// Exit status 0 without messages and notes, 1 with messages or with a note
-// that means the skin will not look as written, 2 when the skin cannot be
-// loaded.
+// Exit status 0 without messages and notes, 1 with messages, with a note
+// that means the skin will not look as written, or when the skin cannot be
+// loaded. Every command exits with 2 for a command line that can never
+// work (plugin/exit_status.h).
 //
 // The text form (check's, and render's on standard error) follows a message
 // shown while an object was read with "  at object N, line L, of PATH:
@@ -42,11 +43,13 @@
 // loads show and report), output.h (the formats); this file holds the
 // commands.
 //
-// render sets the parameters given by name (without regard to case) or
-// index, moves the mouse to X,Y so that the hint line shows the control
+// render sets the parameters given by index, name or a word for one
+// (plugin/name_lookup.h, without regard to case), moves the mouse to X,Y so that the hint line shows the control
 // under it, opens about box N (0 for the first about element) when asked,
 // and writes the editor as the user sees it to a PNG file; the
-// messages go to standard error. Exit status 0 when written, 2 otherwise.
+// messages go to standard error. Exit status 0 when written, 1 when the
+// skin, a parameter or an about box is not there or the file cannot be
+// written.
 
 #include <cstdio>
 #include <string>

@@ -8,6 +8,8 @@
 #include <system_error>
 #include <vector>
 
+#include "plugin/exit_status.h"
+
 namespace skintool {
 
 namespace {
@@ -231,11 +233,11 @@ int writeStarterSkin(const std::string& folder, std::FILE* err) {
   if (fs::exists(dir, ec)) {
     if (!fs::is_directory(dir, ec) || !fs::is_empty(dir, ec)) {
       std::fprintf(err, "tonmark-skin: %s exists and is not an empty folder; nothing was written\n", folder.c_str());
-      return 2;
+      return plugin::kExitFailed;
     }
   } else if (!fs::create_directories(dir, ec)) {
     std::fprintf(err, "tonmark-skin: cannot make the folder %s: %s\n", folder.c_str(), ec.message().c_str());
-    return 2;
+    return plugin::kExitFailed;
   }
   // The name the wizard's source is given by: the folder's own.
   fs::path clean = dir.lexically_normal();
@@ -258,9 +260,9 @@ int writeStarterSkin(const std::string& folder, std::FILE* err) {
        writeText(dir / "README.txt", kReadme);
   if (!ok) {
     std::fprintf(err, "tonmark-skin: cannot write the skin into %s\n", folder.c_str());
-    return 2;
+    return plugin::kExitFailed;
   }
-  return 0;
+  return plugin::kExitOk;
 }
 
 }  // namespace skintool
