@@ -9,6 +9,7 @@
 // together with the off-screen picture as it was while each menu was open.
 // Invalidated rectangles are collected until takeInvalidRect().
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -43,6 +44,8 @@ class HeadlessBackend : public FrameBackend {
 
   // Menus: the next popupMenu chooses path (an empty path cancels).
   void queueMenuChoice(std::vector<int32_t> path) { choices_.push_back(std::move(path)); }
+  // Choices queued that no menu has taken yet.
+  std::size_t pendingMenuChoices() const { return choices_.size(); }
   struct PoppedMenu {
     std::vector<std::string> entries;  // top-level entry texts
     std::vector<bool> checked;

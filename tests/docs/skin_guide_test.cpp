@@ -1,7 +1,8 @@
 // The skin guide cannot drift from the engine: the object headings and tag
 // tables of docs/skins.md are compared with the catalogue's table, and every
 // example folder under docs/skins/ is checked (its messages and notes exactly
-// as the guide's "check NAME" block gives them) and rendered equal to its
+// as the guide's "check NAME" block gives them) and rendered, with the
+// options of the render command the guide gives for it, equal to its
 // picture docs/skins/NAME.png (TONMARK_REGENERATE_GOLDEN=1 rewrites them).
 
 #include <gtest/gtest.h>
@@ -118,13 +119,45 @@ std::vector<std::string> guideCheckBlock(const std::string& name, bool& found) {
   return block;
 }
 
-std::vector<std::string> exampleNames() {
-  std::vector<std::string> names;
+// An example: a folder docs/skins/NAME holding skin.xml, or (for an example
+// that needs a plug-in folder of its own, the skin selector's) a folder
+// docs/skins/NAME holding the skin folder skin/.
+struct Example {
+  std::string name;
+  std::string folder;  // relative to docs/
+};
+
+std::vector<Example> examples() {
+  std::vector<Example> found;
   for (const auto& entry : std::filesystem::directory_iterator(kDocs + "skins")) {
-    if (std::filesystem::exists(entry.path() / "skin.xml")) names.push_back(entry.path().filename().string());
+    const std::string name = entry.path().filename().string();
+    if (std::filesystem::exists(entry.path() / "skin.xml")) {
+      found.push_back({name, "skins/" + name});
+    } else if (std::filesystem::exists(entry.path() / "skin" / "skin.xml")) {
+      found.push_back({name, "skins/" + name + "/skin"});
+    }
   }
-  std::sort(names.begin(), names.end());
-  return names;
+  std::sort(found.begin(), found.end(), [](const Example& a, const Example& b) { return a.name < b.name; });
+  return found;
+}
+
+// The options of the command the guide says made the picture of an example
+// ("`tonmark-skin render docs/FOLDER -o docs/skins/NAME.png OPTIONS`"); none
+// when the guide gives no such command.
+std::vector<std::string> guideRenderOptions(const Example& example) {
+  const std::string command = "`tonmark-skin render docs/" + example.folder + " -o docs/skins/" + example.name + ".png";
+  for (const std::string& line : guideLines()) {
+    const std::size_t at = line.find(command);
+    if (at == std::string::npos) continue;
+    const std::size_t begin = at + command.size();
+    const std::size_t end = line.find('`', begin);
+    EXPECT_NE(end, std::string::npos) << line;
+    std::istringstream in(line.substr(begin, end - begin));
+    std::vector<std::string> options;
+    for (std::string word; in >> word;) options.push_back(word);
+    return options;
+  }
+  return {};
 }
 
 // The message and note lines of check's text output.
@@ -138,11 +171,12 @@ std::vector<std::string> reported(const std::string& out) {
 }
 
 TEST(SkinGuide, ExamplesLoadAsTheGuideSaysAndRenderAsTheirPictures) {
-  const std::vector<std::string> names = exampleNames();
-  ASSERT_FALSE(names.empty());
-  for (const std::string& name : names) {
+  const std::vector<Example> all = examples();
+  ASSERT_FALSE(all.empty());
+  for (const Example& example : all) {
+    const std::string& name = example.name;
     SCOPED_TRACE(name);
-    const std::string folder = kDocs + "skins/" + name + "/";
+    const std::string folder = kDocs + example.folder + "/";
     bool found = false;
     const std::vector<std::string> expected = guideCheckBlock(name, found);
     EXPECT_TRUE(found) << "the guide has no ```check " << name << " block";
@@ -151,7 +185,9 @@ TEST(SkinGuide, ExamplesLoadAsTheGuideSaysAndRenderAsTheirPictures) {
     EXPECT_EQ(check.status, expected.empty() ? 0 : 1) << check.out;
 
     const std::string png = testscratch::file("guide_" + name, ".png");
-    const testtool::ToolRun render = testtool::run(skintool::run, {"render", folder, "-o", png});
+    std::vector<std::string> args = {"render", folder, "-o", png};
+    for (const std::string& option : guideRenderOptions(example)) args.push_back(option);
+    const testtool::ToolRun render = testtool::run(skintool::run, args);
     ASSERT_EQ(render.status, 0) << render.err;
     PixelBuffer image;
     ASSERT_TRUE(readPngFile(png, image));

@@ -1,5 +1,6 @@
 // tonmark-skin on the display, menu and about objects: the entries of
-// every menu, the presets of a wizard and an about box rendered open.
+// every menu, the presets of a wizard, an about box rendered open and menus
+// rendered after a click and a choice.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "tests/skin_editor/editor_fixture.h"
 #include "tests/support/golden_png.h"
 #include "tools/skin/skin_tool.h"
@@ -86,6 +88,51 @@ TEST_F(SkinToolMenus, RenderShowsAnAboutBoxOpen) {
     const Result refused = runTool({"render", skin(), "-o", open, "--about", bad});
     EXPECT_EQ(refused.status, status) << bad;
   }
+}
+
+// A click on a menu takes the next --choose; the picture is that of the
+// values the choice set. The option menu (0, 20, 80, 36) shows Distort; the
+// wizard's preset 1 sets Distort to 1.
+TEST_F(SkinToolMenus, RenderClicksAndChoosesInMenus) {
+  auto picture = [&](std::vector<std::string> options) {
+    const std::string png = folder.path() + "menus.png";
+    std::vector<std::string> args = {"render", skin(), "-o", png};
+    args.insert(args.end(), options.begin(), options.end());
+    const Result r = runTool(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    PixelBuffer image;
+    EXPECT_TRUE(readPngFile(png, image));
+    std::remove(png.c_str());
+    return image;
+  };
+  const PixelBuffer off = picture({});
+  const PixelBuffer on = picture({"--set", "Distort=1"});
+  ASSERT_FALSE(off.pixels == on.pixels);
+  struct Case {
+    std::vector<std::string> options;
+    bool distortOn;
+  };
+  const Case cases[] = {
+      {{"--click", "40,8", "--choose", "1"}, true},                    // the wizard's preset applied, menu back at 0
+      {{"--click", "40,28", "--choose", "1"}, true},                   // the option menu's entry
+      {{"--click", "40,28"}, false},                                   // opened and closed without a choice
+      {{"--choose", "1", "--click", "40,28", "--click", "40,8"}, true},  // the wizard menu gets no choice
+      {{"--choose", "1", "--choose", "0", "--click", "40,8", "--click", "40,28"}, false},  // in order
+  };
+  for (const Case& c : cases) {
+    std::string name;
+    for (const std::string& o : c.options) name += o + " ";
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(picture(c.options).pixels == (c.distortOn ? on : off).pixels);
+  }
+
+  const std::string png = folder.path() + "left.png";
+  const Result left = runTool({"render", skin(), "-o", png, "--choose", "0", "--click", "150,50", "--choose", "1"});
+  EXPECT_EQ(left.status, 2);
+  EXPECT_NE(left.err.find("tonmark-skin: 2 --choose left over: the clicks opened 0 menus for 2 choices"),
+            std::string::npos)
+      << left.err;
+  EXPECT_FALSE(platform::fileExists(png));
 }
 
 }  // namespace

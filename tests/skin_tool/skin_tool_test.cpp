@@ -293,6 +293,10 @@ TEST_F(SkinTool, WrongArgumentsSayWhatIsWrong) {
       {{"render", skin(), "-o", png, "--json"}, "render does not take '--json'"},
       {{"render", skin(), "-o", png, "--mouse", "3"}, "--mouse takes X,Y, not '3'"},
       {{"render", skin(), "-o", png, "--about", "-1"}, "--about takes a number from 0, not '-1'"},
+      {{"render", skin(), "-o", png, "--click", "3;4"}, "--click takes X,Y, not '3;4'"},
+      {{"render", skin(), "-o", png, "--click"}, "--click needs a value"},
+      {{"render", skin(), "-o", png, "--choose", "-1"}, "--choose takes an entry number from 0 (N,M for an entry of a sub-menu), not '-1'"},
+      {{"render", skin(), "-o", png, "--choose", "2,"}, "--choose takes an entry number from 0"},
       {{"render", skin(), "-o", png, "--set", "tone"}, "--set takes NAME=VALUE, not 'tone'"},
       {{"render", skin(), "-o", png, "--set", "loudness=1"},
        "cannot set loudness=1: unknown parameter 'loudness'; give an index 0..10 or a name (any case): "

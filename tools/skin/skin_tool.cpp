@@ -25,7 +25,8 @@ namespace {
 
 const char* kUsage =
     "usage: tonmark-skin check SKIN_FOLDER [--json]\n"
-    "       tonmark-skin render SKIN_FOLDER -o editor.png [--set NAME=VALUE]... [--mouse X,Y] [--about N]\n"
+    "       tonmark-skin render SKIN_FOLDER -o editor.png [--set NAME=VALUE]... [--about N]\n"
+    "                           [--choose N[,M]...]... [--click X,Y]... [--mouse X,Y]\n"
     "       tonmark-skin new SKIN_FOLDER\n"
     "       tonmark-skin preview SKIN_FOLDER\n";
 
@@ -35,9 +36,10 @@ const char* kHelp =
     "rectangle, value); --json prints the same as one JSON object. It fails (status 1)\n"
     "when the skin shows messages or cannot be loaded.\n"
     "render draws the editor to a PNG: --set sets a parameter (its index, its name or a\n"
-    "word for it, any case; see below) to VALUE from 0 to 1, --mouse puts the mouse at\n"
-    "X,Y for the hint line, --about N shows about box N open. The plug-in folder is\n"
-    "SKIN_FOLDER's parent.\n"
+    "word for it, any case; see below) to VALUE from 0 to 1, --about N shows about box N\n"
+    "open, --click clicks at X,Y (in order), --choose picks entry N (then M of its sub-menu)\n"
+    "in the next menu a click opens (a menu no --choose is left for is closed again), --mouse\n"
+    "puts the mouse at X,Y for the hint line. The plug-in folder is SKIN_FOLDER's parent.\n"
     "new writes a small complete starter skin into SKIN_FOLDER (a new or empty folder),\n"
     "with a README.txt that explains its parts.\n"
     "preview shows the skin in a window with the plug-in behind it and loads it again\n"
@@ -82,6 +84,8 @@ struct RenderOptions {
   bool hasMouse = false;
   CPoint mouse;
   int32_t about = -1;  // the about box to show open, by its number
+  std::vector<CPoint> clicks;                // in order, after the settings and the about box
+  std::vector<std::vector<int32_t>> choices;  // for the menus the clicks open, in order
 };
 
 int render(const std::string& folder, const RenderOptions& options, std::FILE* err) {
@@ -118,14 +122,27 @@ int render(const std::string& folder, const RenderOptions& options, std::FILE* e
       splash->open();
     }
   }
-  if (options.hasMouse) {
-    if (auto* backend = dynamic_cast<HeadlessBackend*>(frame->getBackend())) backend->mouseMove(options.mouse);
+  auto* backend = dynamic_cast<HeadlessBackend*>(frame->getBackend());
+  // Clicks and drawing may show messages of their own (a skin chosen): those
+  // only, after the load's.
+  const size_t before = session.diagnostics.messages.size();
+  if (backend != nullptr) {
+    for (const std::vector<int32_t>& choice : options.choices) backend->queueMenuChoice(choice);
+    for (const CPoint& click : options.clicks) {
+      backend->mouseDown(click);
+      backend->mouseUp(click);
+      session.editor->idle();
+    }
+    if (backend->pendingMenuChoices() > 0) {
+      std::fprintf(err, "tonmark-skin: %zu --choose left over: the clicks opened %zu menus for %zu choices\n",
+                   backend->pendingMenuChoices(), backend->poppedMenus().size(), options.choices.size());
+      return plugin::kExitFailed;
+    }
+    if (options.hasMouse) backend->mouseMove(options.mouse);
   }
   // The first idle sets the hint line, the second draws it.
   session.editor->idle();
   session.editor->idle();
-  // Drawing may show messages of its own: those only.
-  const size_t before = session.diagnostics.messages.size();
   const PixelBuffer& picture = frame->render();
   for (size_t i = before; i < session.diagnostics.messages.size(); ++i) {
     const Message& m = session.diagnostics.messages[i];
@@ -145,6 +162,20 @@ bool parsePoint(const std::string& text, CPoint& point) {
   if (std::sscanf(text.c_str(), "%d,%d%c", &x, &y, &tail) != 2) return false;
   point = {x, y};
   return true;
+}
+
+// An entry path: N, or N,M,... into sub-menus; each from 0.
+bool parsePath(const std::string& text, std::vector<int32_t>& path) {
+  path.clear();
+  std::size_t at = 0;
+  while (true) {
+    const std::size_t comma = text.find(',', at);
+    const std::string part = text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+    if (part.empty() || part.size() > 6 || part.find_first_not_of("0123456789") != std::string::npos) return false;
+    path.push_back(std::atoi(part.c_str()));
+    if (comma == std::string::npos) return true;
+    at = comma + 1;
+  }
 }
 
 bool parseCount(const std::string& text, int32_t& count) {
@@ -201,7 +232,9 @@ int run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
   for (size_t i = 2; i < args.size(); ++i) {
     const std::string& arg = args[i];
     const bool hasValue = i + 1 < args.size();
-    if ((arg == "-o" || arg == "--set" || arg == "--about" || arg == "--mouse") && !hasValue) {
+    if ((arg == "-o" || arg == "--set" || arg == "--about" || arg == "--mouse" || arg == "--click" ||
+         arg == "--choose") &&
+        !hasValue) {
       return usage(arg + " needs a value");
     }
     if (arg == "-o") {
@@ -219,6 +252,18 @@ int run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
       options.settings.push_back({name, text, static_cast<float>(value)});
     } else if (arg == "--about") {
       if (!parseCount(args[i + 1], options.about)) return usage("--about takes a number from 0, not '" + args[i + 1] + "'");
+      ++i;
+    } else if (arg == "--click") {
+      CPoint click;
+      if (!parsePoint(args[i + 1], click)) return usage("--click takes X,Y, not '" + args[i + 1] + "'");
+      options.clicks.push_back(click);
+      ++i;
+    } else if (arg == "--choose") {
+      std::vector<int32_t> path;
+      if (!parsePath(args[i + 1], path)) {
+        return usage("--choose takes an entry number from 0 (N,M for an entry of a sub-menu), not '" + args[i + 1] + "'");
+      }
+      options.choices.push_back(std::move(path));
       ++i;
     } else if (arg == "--mouse") {
       if (!parsePoint(args[i + 1], options.mouse)) return usage("--mouse takes X,Y, not '" + args[i + 1] + "'");

@@ -2,7 +2,8 @@
 // tonmark-skin, for skin authors:
 //
 //   tonmark-skin check SKIN_FOLDER [--json]
-//   tonmark-skin render SKIN_FOLDER -o editor.png [--set NAME=VALUE]... [--mouse X,Y] [--about N]
+//   tonmark-skin render SKIN_FOLDER -o editor.png [--set NAME=VALUE]... [--about N]
+//                       [--choose N[,M]...]... [--click X,Y]... [--mouse X,Y]
 //   tonmark-skin new SKIN_FOLDER
 //   tonmark-skin preview SKIN_FOLDER
 //
@@ -44,12 +45,15 @@
 // commands.
 //
 // render sets the parameters given by index, name or a word for one
-// (plugin/name_lookup.h, without regard to case), moves the mouse to X,Y so that the hint line shows the control
-// under it, opens about box N (0 for the first about element) when asked,
-// and writes the editor as the user sees it to a PNG file; the
-// messages go to standard error. Exit status 0 when written, 1 when the
-// skin, a parameter or an about box is not there or the file cannot be
-// written.
+// (plugin/name_lookup.h, without regard to case), opens about box N (0 for
+// the first about element) when asked, clicks at each --click point in
+// order (a menu a click opens takes the next --choose path, or is closed
+// again without a choice when none is left), moves the mouse to X,Y so that
+// the hint line shows the control under it, and writes the editor as the
+// user sees it to a PNG file; the messages go to standard error (those the
+// clicks show, such as a skin chosen, too). Exit status 0 when written, 1 when the
+// skin, a parameter or an about box is not there, a --choose is left that no
+// menu took, or the file cannot be written.
 
 #include <cstdio>
 #include <string>
