@@ -245,3 +245,151 @@ TEST(SkinGuide, EveryRequiredTagIsRequiredByItsObject) {
 }
 
 }  // namespace
+
+namespace {
+
+// The guide's message table: one row a message, title and text as written
+// (a text in backquotes without them).
+struct GuideMessage {
+  std::string title;
+  std::string text;
+};
+
+std::vector<GuideMessage> guideMessages() {
+  std::vector<GuideMessage> rows;
+  bool inMessages = false;
+  for (const std::string& line : guideLines()) {
+    if (line.rfind("## ", 0) == 0) inMessages = line == "## Messages";
+    if (!inMessages || line.rfind("| ", 0) != 0 || line.rfind("| title ", 0) == 0) continue;
+    const std::vector<std::string> c = cells(line);
+    EXPECT_EQ(c.size(), 3u) << line;
+    if (c.size() == 3) rows.push_back({c[0], unquote(c[1])});
+  }
+  return rows;
+}
+
+// A skin that shows one message of the guide's table. The placeholders of
+// the guide's text (NAME, TAG, "the bitmap's name", ...) are replaced with
+// what the fixture gives for them; the text's spaces match the line breaks
+// of a text on several lines.
+struct MessageCase {
+  std::string title;
+  std::string text;  // as the guide writes it
+  std::string skin = {};  // skin.xml; empty for a message not loaded here
+  std::vector<std::pair<std::string, std::string>> fill = {};
+  std::string wizardFile = {};           // m/w.xml in the plug-in folder
+  std::vector<std::string> render = {};  // render with these options; check without
+};
+
+const std::string kBack = "<GUI><background filename=\"panel.bmp\"/>";
+const std::string kWizard = kBack + "<wizard x=\"0\" y=\"0\" w=\"8\" h=\"8\" source=\"m/w.xml\"/></GUI>";
+
+std::vector<MessageCase> messageCases(const std::string& folder) {
+  const std::string about = "<about x=\"1\" y=\"1\" w=\"8\" h=\"8\" bitmap_pop=\"panel.bmp\"/>";
+  return {
+      {"Missing file", "the path of `skin.xml`", "<?xml version=\"1.0\"?>\n" + kBack + "</GUI>",
+       {{"the path of `skin.xml`", folder + "skin.xml"}}},
+      {"XML error", "<GUI> node missing", "<skin><background filename=\"panel.bmp\"/></skin>"},
+      {"Skin Error", "Object NAME comes before the background and was skipped",
+       "<GUI><knob x=\"1\" y=\"1\" w=\"8\" h=\"8\" id=\"1\"/><background filename=\"panel.bmp\"/></GUI>",
+       {{"NAME", "knob"}}},
+      {"Skin Error", "Missing tag TAG for object NAME", kBack + "<KNOB y=\"1\" w=\"8\" h=\"8\" id=\"1\"/></GUI>",
+       {{"TAG", "x"}, {"NAME", "KNOB"}}},
+      {"Skin Error", "Error calculating value of tag TAG for object NAME",
+       kBack + "<slider x=\"LEFT\" y=\"1\" len=\"8\" id=\"1\" bitmap_handle=\"panel.bmp\"/></GUI>",
+       {{"TAG", "x"}, {"NAME", "slider"}}},
+      {"Skin Error", "A second background object was skipped: the skin has one background",
+       kBack + "<background filename=\"panel.bmp\"/></GUI>"},
+      {"Skin Error", "Object NAME needs at least one entry",
+       kBack + "<vswitch x=\"1\" y=\"1\" id=\"1\" entries=\"0\" bitmap_handle=\"panel.bmp\"/></GUI>",
+       {{"NAME", "vswitch"}}},
+      {"Skin Error", "Object knob with stackbmp needs a bitmap_handle and a height above 0",
+       kBack + "<knob x=\"1\" y=\"1\" w=\"8\" h=\"8\" id=\"1\" stackbmp=\"yes\"/></GUI>"},
+      {"Skin Error", "Error attempting to link a display to an invalid parameter id",
+       kBack + "<autodisp x=\"1\" y=\"1\" w=\"8\" h=\"8\" id=\"1\" link=\"11\"/></GUI>"},
+      {"Skin Error", "Object about skipped: a skin has at most 4 about boxes",
+       kBack + about + about + about + about + about + "</GUI>"},
+      // 32768 wizard menus take seconds to load.
+      {"Skin Error", "Object wizard skipped: a skin has at most 32767 wizards", ""},
+      {"Bitmap not found", "the bitmap's name",
+       kBack + "<slider x=\"1\" y=\"1\" len=\"8\" id=\"1\" bitmap_handle=\"huge.bmp\"/></GUI>",
+       {{"the bitmap's name", "huge.bmp"}}},
+      {"NXSKIN: Bitmap not found", "the bitmap's name",
+       kBack + "<onoff x=\"1\" y=\"1\" id=\"1\" bitmap_handle=\"huge.bmp\"/></GUI>",
+       {{"the bitmap's name", "huge.bmp"}}},
+      {"---", "Expression parser error", kBack + "<CONSTANTS>A = 1 +</CONSTANTS></GUI>"},
+      {"Skin error", "Source file for wizard not specified", kBack + "<wizard x=\"0\" y=\"0\" w=\"8\" h=\"8\"/></GUI>"},
+      {"Skin error", "Source file for wizard not found",
+       kBack + "<wizard x=\"0\" y=\"0\" w=\"8\" h=\"8\" source=\"m/none.xml\"/></GUI>"},
+      {"Skin error", "Error reading wizard file", kWizard, {}, "<settings><PRESET name='a'/></settings>"},
+      {"Skin error", "Missing <settings> tag in wizard file", kWizard, {}, "<presets/>"},
+      {"Skin error", "Missing wizard preset name", kWizard, {}, "<settings><PRESET/></settings>"},
+      // A megabyte of elements; the bound is held to in the wizard tests.
+      {"Skin error", "Wizard skipped: the skin's wizard files hold more than 1048576 elements in all", ""},
+      {"Error evaluating wizard parameter", "the expression", kWizard, {{"the expression", "NOPE"}},
+       "<settings><PRESET name=\"a\"><SET param=\"NOPE\"/></PRESET></settings>"},
+      {"Error evaluating wizard value", "the expression", kWizard, {{"the expression", "1 + NOPE"}},
+       "<settings><PRESET name=\"a\"><SET param=\"1\" value=\"1 + NOPE\"/></PRESET></settings>"},
+      {"SKIN SELECTED!",
+       "The new skin has been selected. Please close and open this window. If nothing changes it's probably "
+       "because your host only hides the editor windows, so you may have to restart the plug-in",
+       kBack + "<skinselector x=\"0\" y=\"0\" w=\"40\" h=\"20\"/></GUI>", {}, "", {"--click", "5,5", "--choose", "0"}},
+  };
+}
+
+std::string flat(std::string text) {
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  return text;
+}
+
+TEST(SkinGuide, EveryMessageTheGuideListsIsOneTheSkinShows) {
+  skintest::PluginFolder plugin{"skin_guide_messages"};
+  const std::string folder = plugin.skinFolder("m");
+  skintest::writeSolidBmp(folder + "panel.bmp", 40, 30, 0x404040);
+  // A header that claims 16384 x 16384 pixels, more than a load holds.
+  std::string huge = "BM";
+  auto le32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) huge.push_back(static_cast<char>(v >> (8 * i) & 0xFF));
+  };
+  le32(54), le32(0), le32(54), le32(40), le32(16384), le32(16384), le32(1 | 24 << 16);
+  for (int i = 0; i < 6; ++i) le32(0);
+  skintest::writeText(folder + "huge.bmp", huge);
+
+  const std::vector<MessageCase> cases = messageCases(folder);
+  const std::vector<GuideMessage> guide = guideMessages();
+  ASSERT_FALSE(guide.empty());
+  // Every row of the guide has its case here and every case its row.
+  auto key = [](const std::string& title, const std::string& text) { return title + " | " + text; };
+  std::vector<std::string> rows;
+  std::vector<std::string> covered;
+  for (const GuideMessage& m : guide) rows.push_back(key(m.title, m.text));
+  for (const MessageCase& c : cases) covered.push_back(key(c.title, c.text));
+  EXPECT_EQ(rows, covered);
+
+  for (const MessageCase& c : cases) {
+    if (c.skin.empty()) continue;
+    SCOPED_TRACE(key(c.title, c.text));
+    plugin.writeSkin(c.skin, "m");
+    std::remove((folder + "w.xml").c_str());
+    if (!c.wizardFile.empty()) skintest::writeText(folder + "w.xml", c.wizardFile);
+    std::string text = c.text;
+    for (const auto& [placeholder, value] : c.fill) {
+      const std::size_t at = text.find(placeholder);
+      ASSERT_NE(at, std::string::npos) << placeholder;
+      text.replace(at, placeholder.size(), value);
+    }
+    const std::string expected = "message [" + c.title + "] " + text + " ";
+    std::vector<std::string> args = {c.render.empty() ? "check" : "render", folder};
+    const std::string png = testscratch::file("guide_message", ".png");
+    if (!c.render.empty()) {
+      args.insert(args.end(), {"-o", png});
+      args.insert(args.end(), c.render.begin(), c.render.end());
+    }
+    const testtool::ToolRun r = testtool::run(skintool::run, args);
+    std::remove(png.c_str());
+    const std::string shown = flat(c.render.empty() ? r.out : r.err);
+    EXPECT_NE(shown.find(expected), std::string::npos) << "expected " << expected << "\nin\n" << shown;
+  }
+}
+
+}  // namespace
