@@ -128,7 +128,7 @@ TEST_F(SkinToolMenus, RenderClicksAndChoosesInMenus) {
 
   const std::string png = folder.path() + "left.png";
   const Result left = runTool({"render", skin(), "-o", png, "--choose", "0", "--click", "150,50", "--choose", "1"});
-  EXPECT_EQ(left.status, 2);
+  EXPECT_EQ(left.status, 1);
   EXPECT_NE(left.err.find("tonmark-skin: 2 --choose left over: the clicks opened 0 menus for 2 choices"),
             std::string::npos)
       << left.err;
