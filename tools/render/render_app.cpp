@@ -21,6 +21,7 @@
 #include "tools/common/fx_files.h"
 #include "tools/common/input_file.h"
 #include "tools/render/audio_file.h"
+#include "tools/render/demo_inputs.h"
 #include "tools/render/demo_riff.h"
 #include "tools/render/render_loop.h"
 
@@ -31,16 +32,23 @@ namespace {
 constexpr int kMaxBlock = 65536;
 
 const char* const kUsage =
-    "usage: tonmark-render [INPUT] [-o OUTPUT] [options]\n"
-    "       tonmark-render [INPUT] --all-programs OUTPUT_DIR [options]\n"
+    "usage: tonmark-render [INPUT | --demo NAME] [-o OUTPUT] [options]\n"
+    "       tonmark-render [INPUT | --demo NAME] --all-programs OUTPUT_DIR [options]\n"
     "       tonmark-render --list [options]\n"
     "\n"
     "Renders INPUT (any file libsndfile reads) through the plug-in, as a host\n"
-    "would. Without INPUT it renders the built-in demo riff (44100 Hz).\n"
+    "would. Without INPUT it renders a built-in input (mono, 44100 Hz):\n"
+    "  riff                    power chords and a pentatonic line, peaks at\n"
+    "                          -6 dBFS (the default)\n"
+    "  pluck                   a picked clean DI line, arpeggios and a melody,\n"
+    "                          brighter, peaks at -12 dBFS\n"
     "\n"
+    "  --demo NAME             the built-in input to render (riff or pluck)\n"
     "  -o, --output FILE       output file; the format follows the extension\n"
-    "                          (default: INPUT's name with -render.wav, or demo.wav)\n"
+    "                          (default: INPUT's name with -render.wav, demo.wav\n"
+    "                          for the riff, demo-NAME.wav for another input)\n"
     "  --all-programs DIR      render through every program to DIR/NN-name.wav\n"
+    "                          and print each one's levels and their spread\n"
     "  --list                  print the plug-in's parameters and programs\n"
     "  --plugin PATH           another VST 2 effect library (default: Tonmark)\n"
     "  --program N|NAME        program to render with: its number, or its name\n"
@@ -76,6 +84,7 @@ struct Options {
   std::string bank;
   std::string preset;
   std::string allProgramsDir;
+  std::string demo;
   std::optional<std::string> program;  // a number or a name, resolved on the effect
   std::vector<std::string> sets;
   int block = 512;
@@ -155,6 +164,10 @@ std::optional<Failure> parseArgs(const std::vector<std::string>& args, Options& 
       f = take(o.preset);
     } else if (arg == "--all-programs") {
       f = take(o.allProgramsDir);
+    } else if (arg == "--demo") {
+      if (!(f = take(o.demo)) && !findDemoInput(o.demo)) {
+        f = usage("--demo takes " + demoInputNames() + ", not '" + o.demo + "'");
+      }
     } else if (arg == "--set") {
       if (!(f = take(text))) o.sets.push_back(text);
     } else if (arg == "--program") {
@@ -190,6 +203,9 @@ std::optional<Failure> parseArgs(const std::vector<std::string>& args, Options& 
       f = usage("more than one input file ('" + o.input + "' and '" + arg + "')");
     }
     if (f) return f;
+  }
+  if (!o.demo.empty() && !o.input.empty()) {
+    return usage("--demo plays a built-in input; it takes no input file ('" + o.input + "')");
   }
   if (o.list && (!o.output.empty() || !o.allProgramsDir.empty())) {
     return usage("--list prints the plug-in and renders nothing; it takes no --output or --all-programs");
@@ -522,15 +538,17 @@ std::optional<Failure> Renderer::loadFxFiles() {
   return std::nullopt;
 }
 
-// The input file, or the demo riff; --list without an input reads none.
+// The input file, or a built-in input (the riff unless --demo names
+// another); --list without an input reads none.
 std::optional<Failure> Renderer::loadInput() {
   input_.sampleRate = kDemoSampleRate;
   if (o_.list && o_.input.empty()) return std::nullopt;
   if (o_.input.empty()) {
+    const DemoInput& demo = o_.demo.empty() ? demoInputs().front() : *findDemoInput(o_.demo);
     input_.sampleRate = kDemoSampleRate;
     input_.channels = 1;
-    input_.samples = demoRiff();
-    inputText_ = "demo riff";
+    input_.samples = demo.samples();
+    inputText_ = std::string("demo ") + demo.name;
     return std::nullopt;
   }
   std::string error;
@@ -595,7 +613,11 @@ std::optional<Failure> Renderer::renderOne(std::unique_ptr<PluginInstance> effec
   std::string formatText;
   std::string output = o_.output;
   if (output.empty()) {
-    output = o_.input.empty() ? "demo.wav" : std::filesystem::path(o_.input).stem().string() + "-render.wav";
+    if (!o_.input.empty()) {
+      output = std::filesystem::path(o_.input).stem().string() + "-render.wav";
+    } else {
+      output = o_.demo.empty() || o_.demo == demoInputs().front().name ? "demo.wav" : "demo-" + o_.demo + ".wav";
+    }
   }
   // The result never takes the place of its source: a take rendered onto
   // itself would be lost.
@@ -614,7 +636,7 @@ std::optional<Failure> Renderer::renderOne(std::unique_ptr<PluginInstance> effec
   const std::string programName = effect->programName();
   const int channels = effect->numOutputs();
   const std::string routing =
-      channelRouting(input_.channels, effect->numInputs(), o_.input.empty() ? "the demo riff" : "the file");
+      channelRouting(input_.channels, effect->numInputs(), o_.input.empty() ? "the " + inputText_ : std::string("the file"));
   Rendered r;
   if (auto f = renderToFile(*effect, output, "rendering", r)) return f;
   effect.reset();
@@ -663,6 +685,13 @@ std::optional<Failure> Renderer::renderAllPrograms(std::unique_ptr<PluginInstanc
   report_.levelsHeader(padded("#", digits + 2) + "program", digits + 2 + 24);
   report_.out() << "  file\n";
   double audioSeconds = 0, processSeconds = 0;
+  // Where the programs' levels end up: the quietest and loudest RMS and the
+  // highest peak, each with the program's number and name.
+  struct Extreme {
+    double level = 0;
+    std::string program;
+  };
+  Extreme quietest, loudest, highestPeak;
   for (int p = 0; p < count; ++p) {
     if (!effect) effect = library_.createInstance(error);
     if (!effect) return Failure{kExitFailed, error};
@@ -681,7 +710,17 @@ std::optional<Failure> Renderer::renderAllPrograms(std::unique_ptr<PluginInstanc
     audioSeconds += r.audioSeconds;
     processSeconds += r.processSeconds;
     report_.levelsRow(std::string(number) + "  " + padded(name, 24), digits + 2 + 24, r.levels, "  " + file);
+    const std::string program = std::string(number) + " \"" + trim(name) + "\"";
+    if (p == 0 || r.levels.rms < quietest.level) quietest = {r.levels.rms, program};
+    if (p == 0 || r.levels.rms > loudest.level) loudest = {r.levels.rms, program};
+    if (p == 0 || r.levels.peak > highestPeak.level) highestPeak = {r.levels.peak, program};
   }
+  const std::string spread =
+      quietest.level > 0 ? fixed(20.0 * std::log10(loudest.level / quietest.level), 1) : std::string("inf");
+  report_.field("spread", spread + " dB RMS, from " + quietest.program + " (" + dbText(quietest.level) + " dBFS) to " +
+                                  loudest.program + " (" + dbText(loudest.level) + " dBFS)",
+                2);
+  report_.field("peak", "at most " + dbText(highestPeak.level) + " dBFS (" + highestPeak.program + ")", 2);
   report_.out() << "  " << formatText << ", " << fixed(audioSeconds / count, 2) << " s each, realtime "
                 << (processSeconds > 0 ? fixed(audioSeconds / processSeconds, 1) + "x" : std::string("-")) << '\n';
   return std::nullopt;
