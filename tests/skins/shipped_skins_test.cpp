@@ -1,5 +1,7 @@
 // Both shipped skins load in both passes without a single message, give
-// every parameter exactly one control, and render.
+// every parameter exactly one control, and render as the README's pictures
+// of them show them (docs/images/skin-NAME.png; TONMARK_REGENERATE_GOLDEN=1
+// rewrites the pictures).
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@
 #include "platform/files.h"
 #include "tools/skin/skin_tool.h"
 #include "tools/skingen/layout.h"
+#include "tests/support/golden_png.h"
 #include "tests/support/scratch.h"
 #include "tests/support/tool_run.h"
 
@@ -59,6 +62,27 @@ TEST_P(ShippedSkin, Renders) {
   ASSERT_GT(data.size(), 8u);
   EXPECT_EQ(std::string(data.begin() + 1, data.begin() + 4), "PNG");
   std::remove(png.c_str());
+}
+
+// The README shows each skin with the factory bank's first program and the
+// mouse over a control, so the hint line says something.
+TEST(ShippedSkinPicture, EachSkinRendersAsTheReadmeShowsIt) {
+  struct Picture {
+    const char* skin;
+    const char* mouse;
+    const char* file;
+  };
+  const Picture pictures[] = {{"skin", "642,214", "skin-default.png"}, {"compact", "38,190", "skin-compact.png"}};
+  for (const Picture& p : pictures) {
+    SCOPED_TRACE(p.skin);
+    const std::string png = testscratch::file(std::string("readme_") + p.skin, ".png");
+    std::string out, err;
+    ASSERT_EQ(runTool({"render", folderOf(p.skin), "-o", png, "--mouse", p.mouse}, out, err), 0) << err;
+    PixelBuffer image;
+    ASSERT_TRUE(readPngFile(png, image));
+    std::remove(png.c_str());
+    EXPECT_TRUE(matchesGoldenPng(image, std::string(TONMARK_SOURCE_DIR) + "/docs/images/" + p.file));
+  }
 }
 
 // A bitmap file that is missing gives an empty bitmap and no message, so a
