@@ -46,7 +46,12 @@ if has_stage asan; then
   cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTONMARK_SANITIZE=ON -DTONMARK_BENCH=OFF
   cmake --build build/asan -j "$jobs"
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  # intercept_tls_get_addr=0: GCC 12's sanitizer runtime can take the dynamic
+  # TLS block of a loaded library (the plug-in a tool loads) for one of an
+  # old glibc and read a range that is no memory from it; the leak checker's
+  # tracer then crashes at the program's exit before it reports anything
+  # (tonmark-render run as a program, as the exit-status test runs it).
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build/asan "${ctest_args[@]}" -LE no-sanitizer
 fi
 
