@@ -107,6 +107,9 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
         error = "--name needs a client name";
         return false;
       }
+    } else if (a.empty() || a[0] != '-') {
+      error = "tonmark takes no file or word of its own, not '" + a + "' (a bank is --bank FILE)";
+      return false;
     } else {
       error = "unknown option " + a;
       return false;

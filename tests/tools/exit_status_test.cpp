@@ -100,7 +100,7 @@ TEST(ToolExitStatus, OneRuleForEveryTool) {
       {TONMARK_PROBE, {missing + ".so"}, 1, {"cannot open the plug-in '" + missing + ".so': No such file"}},
       // tonmark-skin
       {TONMARK_SKIN, {"--help"}, 0, {"Exit status: 0 done; 1 failed", "speaker.size"}},
-      {TONMARK_SKIN, {}, 2, {}},
+      {TONMARK_SKIN, {}, 2, {"tonmark-skin: no command given"}},
       {TONMARK_SKIN, {"paint", skin}, 2, {"unknown command 'paint'"}},
       {TONMARK_SKIN, {"render", skin, "-o", png, "--set", "tone=loud"}, 2, {"the value must be a number from 0 to 1"}},
       {TONMARK_SKIN, {"check", missing}, 1, {}},
@@ -109,6 +109,7 @@ TEST(ToolExitStatus, OneRuleForEveryTool) {
       // tonmark
       {TONMARK_LIVE, {"--help"}, 0, {"Exit status: 0 done; 1 failed"}},
       {TONMARK_LIVE, {"--frobnicate"}, 2, {"unknown option --frobnicate"}},
+      {TONMARK_LIVE, {"my.fxb"}, 2, {"tonmark takes no file or word of its own, not 'my.fxb'"}},
       {TONMARK_LIVE, {"--no-gui", "--program", "-1"}, 2, {"--program takes a program number from 0 or a name"}},
       {TONMARK_LIVE, {"--no-gui", "--program", "16"}, 1, {"--program 16: this plug-in has programs 0..15"}},
       {TONMARK_LIVE, {"--no-gui", "--program", "Polka"}, 1, {"no program is called 'Polka'"}},

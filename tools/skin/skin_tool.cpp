@@ -205,7 +205,7 @@ int run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
     std::fputs(kUsage, err);
     return plugin::kExitUsage;
   };
-  if (args.empty()) return usage("");
+  if (args.empty()) return usage("no command given");
   const std::string& command = args[0];
   if (command != "check" && command != "render" && command != "new" && command != "preview") {
     return usage("unknown command '" + command + "'");
