@@ -28,6 +28,7 @@
 #include "plugin/name_lookup.h"
 #include "plugin/plugin_core.h"
 #include "tools/common/fx_files.h"
+#include "tools/common/input_file.h"
 
 namespace live {
 namespace {
@@ -306,6 +307,10 @@ class App final : public plugin::CoreListener, public StripListener {
   bool loadBankFile(const std::string& path) {
     fxfiles::FxFile file;
     std::string error;
+    if (!toolfiles::inputOpens(path, "the bank", error)) {
+      std::fprintf(err_, "tonmark: %s\n", error.c_str());
+      return false;
+    }
     if (!fxfiles::load(path, file, error)) {
       std::fprintf(err_, "tonmark: --bank %s: %s\n", path.c_str(), error.c_str());
       return false;

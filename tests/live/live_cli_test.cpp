@@ -62,7 +62,8 @@ TEST(TonmarkCommandLine, FailuresExitWithOne) {
   const std::string missing = testscratch::file("missing", ".fxb");
   r = tonmark({"--no-gui", "--bank", missing});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("--bank " + missing), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("tonmark: cannot open the bank '" + missing + "': No such file or directory"), std::string::npos)
+      << r.err;
 
   // Programs this bank does not have.
   for (const auto& [program, message] :

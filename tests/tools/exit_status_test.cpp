@@ -113,7 +113,7 @@ TEST(ToolExitStatus, OneRuleForEveryTool) {
       {TONMARK_LIVE, {"--no-gui", "--program", "-1"}, 2, {"--program takes a program number from 0 or a name"}},
       {TONMARK_LIVE, {"--no-gui", "--program", "16"}, 1, {"--program 16: this plug-in has programs 0..15"}},
       {TONMARK_LIVE, {"--no-gui", "--program", "Polka"}, 1, {"no program is called 'Polka'"}},
-      {TONMARK_LIVE, {"--no-gui", "--bank", missing + ".fxb"}, 1, {"--bank " + missing + ".fxb"}},
+      {TONMARK_LIVE, {"--no-gui", "--bank", missing + ".fxb"}, 1, {"cannot open the bank '" + missing + ".fxb': No such file"}},
   };
   for (const Case& c : cases) {
     if (*c.tool == '\0') continue;  // not built here
