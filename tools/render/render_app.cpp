@@ -73,7 +73,8 @@ std::string synopsis() {
 }
 
 std::string helpText() {
-  return std::string(kUsage) + "\nParameters, by index, name or any of the words after it (any case):\n" +
+  return std::string(kUsage) + "\nTonmark's parameters, by index, name or any of the words after it (any case;\n"
+         "another plug-in's by index or name):\n" +
          plugin::parameterWordsHelp("  ") + "\n" + plugin::kExitStatusHelp;
 }
 
