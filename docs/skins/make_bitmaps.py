@@ -127,7 +127,7 @@ def meter(lit):
 # The skin selector's example is a plug-in folder of its own holding one
 # skin, so that its menu lists the same entries everywhere.
 for name in ('update', 'display', 'anydisp', 'optionmenu', 'skinselector/skin', 'vswitch', 'hswitch', 'kick',
-             'about', 'vumeter', 'wizard'):
+             'about', 'vumeter', 'wizard', 'speaker', 'compdisp'):
     bmp(folder(name) + 'panel.bmp', 120, 60, panel)
 bmp('update/knob.bmp', 32, 32 * 16, knob_strip(16, 32))
 bmp('update/button.bmp', 24, 24, button)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -65,11 +66,12 @@ struct GuideObject {
   std::string tags;
 };
 
-std::vector<GuideObject> guideObjects() {
+// The objects of one section ("## Objects") of the guide.
+std::vector<GuideObject> guideObjects(const std::string& section = "## Objects") {
   std::vector<GuideObject> objects;
   bool inObjects = false;
   for (const std::string& line : guideLines()) {
-    if (line.rfind("## ", 0) == 0) inObjects = line == "## Objects";
+    if (line.rfind("## ", 0) == 0) inObjects = line == section;
     if (!inObjects) continue;
     if (line.rfind("### `", 0) == 0) {
       objects.push_back({unquote(trim(line.substr(4))), ""});
@@ -389,6 +391,49 @@ TEST(SkinGuide, EveryMessageTheGuideListsIsOneTheSkinShows) {
     std::remove(png.c_str());
     const std::string shown = flat(c.render.empty() ? r.out : r.err);
     EXPECT_NE(shown.find(expected), std::string::npos) << "expected " << expected << "\nin\n" << shown;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The amplifier editor's own objects: every tag the guide gives them is
+// required (a skin without it shows the message for it), and an element
+// with all of them is made without a message.
+TEST(SkinGuide, TheAmplifierObjectsRequireTheTagsTheGuideGives) {
+  const std::vector<GuideObject> objects = guideObjects("## Objects of the amplifier editor");
+  ASSERT_EQ(objects.size(), 2u);
+  skintest::PluginFolder plugin{"skin_guide_amp"};
+  const std::string folder = plugin.skinFolder("amp");
+  skintest::writeSolidBmp(folder + "panel.bmp", 40, 30, 0x404040);
+  for (const GuideObject& object : objects) {
+    std::vector<std::string> tags;
+    std::istringstream in(object.tags);
+    for (std::string tag; in >> tag;) {
+      EXPECT_NE(tag[0], '?') << object.name << ": " << tag;
+      tags.push_back(tag);
+    }
+    // The element in upper case: the messages name the type in lower case.
+    std::string upper = object.name;
+    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+    for (std::size_t left = 0; left <= tags.size(); ++left) {
+      std::string xml = "<GUI><background filename=\"panel.bmp\"/><" + upper;
+      for (std::size_t i = 0; i < tags.size(); ++i) {
+        if (i != left) xml += " " + tags[i] + "=\"1\"";
+      }
+      xml += "/></GUI>";
+      plugin.writeSkin(xml, "amp");
+      const testtool::ToolRun check = testtool::run(skintool::run, {"check", folder});
+      if (left == tags.size()) {
+        EXPECT_EQ(check.status, 0) << check.out;
+        EXPECT_EQ(reported(check.out), std::vector<std::string>{}) << check.out;
+      } else {
+        EXPECT_NE(check.out.find("message [Skin Error] Missing tag " + tags[left] + " for object " + object.name + "\n"),
+                  std::string::npos)
+            << check.out;
+      }
+    }
   }
 }
 
