@@ -1,6 +1,7 @@
 #include "gui/headless_backend.h"
 
 #include "gui/cframe.h"
+#include "gui/popup_menu_picture.h"
 
 bool HeadlessBackend::popupMenu(const PopupMenu& menu, CPoint where, std::vector<int32_t>& path) {
   PoppedMenu record;
@@ -9,6 +10,7 @@ bool HeadlessBackend::popupMenu(const PopupMenu& menu, CPoint where, std::vector
     record.checked.push_back(e.checked);
   }
   record.where = where;
+  record.menu = copyPopupMenu(menu);
   record.picture = frame_.offscreen();
   popped_.push_back(std::move(record));
 

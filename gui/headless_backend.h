@@ -51,6 +51,7 @@ class HeadlessBackend : public FrameBackend {
     std::vector<bool> checked;
     CPoint where;
     PixelBuffer picture;  // the off-screen picture while the menu was open
+    PopupMenu menu;       // the menu as it was shown
   };
   const std::vector<PoppedMenu>& poppedMenus() const { return popped_; }
 

@@ -12,6 +12,7 @@
 #include "gui/frame_backend.h"
 #include "gui/geometry.h"
 #include "gui/pixel_buffer.h"
+#include "gui/popup_menu_picture.h"
 
 namespace x11 {
 
@@ -54,10 +55,10 @@ int32_t modifiersOf(unsigned int state);
 // The buttons held in an X event state as CButtonState bits.
 int32_t buttonsOf(unsigned int state);
 
-// Pop-up menu layout: entries are rows of this height inside a border,
-// in columns when a menu is taller than the screen.
-inline constexpr int32_t kMenuRowHeight = 20;
-inline constexpr int32_t kMenuBorder = 1;
+// Pop-up menu layout (gui/popup_menu_picture.h): entries are rows of this
+// height inside a border, in columns when a menu is taller than the screen.
+inline constexpr int32_t kMenuRowHeight = kPopupMenuRowHeight;
+inline constexpr int32_t kMenuBorder = kPopupMenuBorder;
 
 // Shows menu as pop-up windows of our own on display, its top-left corner
 // at (rootX, rootY) of the screen, and runs until the user chooses or

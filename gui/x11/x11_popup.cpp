@@ -8,29 +8,16 @@
 #include <algorithm>
 #include <memory>
 
-#include "gui/cdrawcontext.h"
 #include "gui/x11/x11_common.h"
 
 namespace x11 {
 namespace {
 
-constexpr int32_t kFont = 3;
-constexpr int32_t kCheckColumn = 20;
-constexpr int32_t kArrowColumn = 18;
-constexpr int32_t kTextPad = 6;
-constexpr int32_t kMinColumnWidth = 60;
-constexpr CColor kBack{0xF4, 0xF4, 0xF4, 0};
-constexpr CColor kEdge{0x80, 0x80, 0x80, 0};
-constexpr CColor kText{0x10, 0x10, 0x10, 0};
-constexpr CColor kHighlight{0x30, 0x60, 0xC0, 0};
-constexpr CColor kHighlightText{0xFF, 0xFF, 0xFF, 0};
-
 struct Level {
   const PopupMenu* menu = nullptr;
   Window window = 0;
   CRect bounds;  // on the screen
-  int32_t rows = 1;
-  int32_t columnWidth = 0;
+  PopupMenuLayout layout;
   int32_t highlight = -1;
   int32_t openSub = -1;  // the entry whose sub-menu is the next level
   PixelBuffer pixels;
@@ -39,19 +26,9 @@ struct Level {
 
   int32_t count() const { return static_cast<int32_t>(menu->entries.size()); }
   // Entry i in the window's coordinates.
-  CRect entryRect(int32_t i) const {
-    const int32_t column = i / rows;
-    const int32_t row = i % rows;
-    return CRect{0, 0, columnWidth, kMenuRowHeight}.moveTo(kMenuBorder + column * columnWidth,
-                                                           kMenuBorder + row * kMenuRowHeight);
-  }
+  CRect entryRect(int32_t i) const { return layout.entryRect(i); }
   // The entry at a point of the screen; -1 for none.
-  int32_t entryAt(int x, int y) const {
-    CPoint p{x - bounds.left, y - bounds.top};
-    for (int32_t i = 0; i < count(); ++i)
-      if (entryRect(i).pointInside(p)) return i;
-    return -1;
-  }
+  int32_t entryAt(int x, int y) const { return layout.entryAt({x - bounds.left, y - bounds.top}, count()); }
 };
 
 class PopupSession {
@@ -270,18 +247,9 @@ class PopupSession {
     level->menu = &menu;
     const int32_t screenWidth = DisplayWidth(display_, screen_);
     const int32_t screenHeight = DisplayHeight(display_, screen_);
-    PixelBuffer scratch(1, 1);
-    CDrawContext measure(&scratch);
-    measure.setFont(kFont);
-    int32_t textWidth = 0;
-    for (const PopupMenu::Entry& e : menu.entries) textWidth = std::max(textWidth, measure.getStringWidth(e.text.c_str()));
-    level->columnWidth = std::max(kMinColumnWidth, kCheckColumn + textWidth + kTextPad + kArrowColumn);
-    level->rows = std::max(1, (screenHeight - 2 * kMenuBorder) / kMenuRowHeight);
-    const int32_t count = level->count();
-    const int32_t columns = (count + level->rows - 1) / level->rows;
-    level->rows = std::min(level->rows, count);
-    const int32_t width = std::min(columns * level->columnWidth + 2 * kMenuBorder, 16384);
-    const int32_t height = level->rows * kMenuRowHeight + 2 * kMenuBorder;
+    level->layout = layoutPopupMenu(menu, screenHeight);
+    const int32_t width = level->layout.width;
+    const int32_t height = level->layout.height;
     if (x + width > screenWidth) x = leftEdge >= 0 && leftEdge - width >= 0 ? leftEdge - width : screenWidth - width;
     if (y + height > screenHeight) y = screenHeight - height;
     x = std::max(0, x);
@@ -327,41 +295,7 @@ class PopupSession {
 
   void show(Level& level) { level.image->put(level.window, level.gc, level.pixels, level.pixels.bounds()); }
 
-  void paint(Level& level) {
-    CDrawContext dc(&level.pixels);
-    const CRect all = level.pixels.bounds();
-    dc.setFillColor(kBack);
-    dc.fillRect(all);
-    dc.setFrameColor(kEdge);
-    dc.drawRect({all.left, all.top, all.right - 1, all.bottom - 1});
-    dc.setFont(kFont);
-    for (int32_t i = 0; i < level.count(); ++i) {
-      const PopupMenu::Entry& e = level.menu->entries[static_cast<size_t>(i)];
-      const CRect r = level.entryRect(i);
-      const bool lit = i == level.highlight;
-      const CColor ink = lit ? kHighlightText : kText;
-      if (lit) {
-        dc.setFillColor(kHighlight);
-        dc.fillRect(r);
-      }
-      if (e.checked) {
-        // The current entry: a dot in the first column.
-        const int32_t cx = r.left + kCheckColumn / 2;
-        const int32_t cy = r.top + kMenuRowHeight / 2;
-        dc.setFillColor(ink);
-        dc.fillEllipse({cx - 3, cy - 3, cx + 3, cy + 3});
-      }
-      dc.setFontColor(ink);
-      dc.drawString(e.text.c_str(), {r.left + kCheckColumn, r.top, r.right - kArrowColumn, r.bottom}, false, kLeftText);
-      if (e.submenu) {
-        // A small triangle pointing right.
-        dc.setFrameColor(ink);
-        const int32_t ax = r.right - kArrowColumn + 6;
-        const int32_t cy = r.top + kMenuRowHeight / 2;
-        for (int32_t k = 0; k < 4; ++k) dc.drawLine({ax + k, cy - 3 + k}, {ax + k, cy + 4 - k});
-      }
-    }
-  }
+  void paint(Level& level) { paintPopupMenu(level.pixels, *level.menu, level.layout, level.highlight); }
 
   Display* display_;
   int screen_;

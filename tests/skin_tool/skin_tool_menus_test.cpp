@@ -135,4 +135,49 @@ TEST_F(SkinToolMenus, RenderClicksAndChoosesInMenus) {
   EXPECT_FALSE(platform::fileExists(png));
 }
 
+// --open draws the menu a click opens, open, over the editor as it is while
+// the menu is open; the picture grows where the menu reaches beyond it.
+TEST_F(SkinToolMenus, RenderDrawsAMenuOpen) {
+  const std::string png = folder.path() + "open.png";
+  auto picture = [&](std::vector<std::string> options, int status = 0) {
+    std::vector<std::string> args = {"render", skin(), "-o", png};
+    args.insert(args.end(), options.begin(), options.end());
+    const Result r = runTool(args);
+    EXPECT_EQ(r.status, status) << r.err;
+    PixelBuffer image;
+    if (status == 0) {
+      EXPECT_TRUE(readPngFile(png, image));
+    }
+    std::remove(png.c_str());
+    return std::make_pair(image, r.err);
+  };
+  const PixelBuffer closed = picture({}).first;
+  // The Distort menu (0, 20, 80, 36) opens below itself: rows of 20 from
+  // y 37, its entry On marked with a dot in the first column.
+  const PixelBuffer on = picture({"--set", "Distort=1", "--open", "40,28"}).first;
+  ASSERT_EQ(on.width, closed.width);
+  ASSERT_EQ(on.height, closed.height);
+  EXPECT_EQ(on.at(0, 36), 0x808080u);    // the menu's edge
+  EXPECT_EQ(on.at(11, 47), 0xF4F4F4u);   // Off: no dot
+  EXPECT_EQ(on.at(11, 67), 0x101010u);   // On: the dot
+  EXPECT_EQ(on.at(150, 50), closed.at(150, 50));
+  const PixelBuffer off = picture({"--open", "40,28"}).first;
+  EXPECT_EQ(off.at(11, 47), 0x101010u);
+  EXPECT_EQ(off.at(11, 67), 0xF4F4F4u);
+
+  // The placeholder menu (0, 40, 80, 56) has seven entries: 142 pixels from
+  // y 56, beyond the 100 of the editor.
+  const PixelBuffer tall = picture({"--open", "40,48"}).first;
+  EXPECT_EQ(tall.width, closed.width);
+  EXPECT_EQ(tall.height, 56 + 7 * 20 + 2);
+  EXPECT_EQ(tall.at(150, 50), closed.at(150, 50));
+  EXPECT_EQ(tall.at(199, tall.height - 1), 0xFFFFFFu);  // around the editor
+  EXPECT_EQ(tall.at(0, tall.height - 1), 0x808080u);    // the menu's last line
+
+  const auto nothing = picture({"--open", "150,50"}, 1);
+  EXPECT_NE(nothing.second.find("tonmark-skin: --open 150,50: no menu opens there"), std::string::npos)
+      << nothing.second;
+  EXPECT_FALSE(platform::fileExists(png));
+}
+
 }  // namespace

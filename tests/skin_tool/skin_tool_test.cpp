@@ -295,6 +295,7 @@ TEST_F(SkinTool, WrongArgumentsSayWhatIsWrong) {
       {{"render", skin(), "-o", png, "--about", "-1"}, "--about takes a number from 0, not '-1'"},
       {{"render", skin(), "-o", png, "--click", "3;4"}, "--click takes X,Y, not '3;4'"},
       {{"render", skin(), "-o", png, "--click"}, "--click needs a value"},
+      {{"render", skin(), "-o", png, "--open", "x"}, "--open takes X,Y, not 'x'"},
       {{"render", skin(), "-o", png, "--choose", "-1"}, "--choose takes an entry number from 0 (N,M for an entry of a sub-menu), not '-1'"},
       {{"render", skin(), "-o", png, "--choose", "2,"}, "--choose takes an entry number from 0"},
       {{"render", skin(), "-o", png, "--set", "tone"}, "--set takes NAME=VALUE, not 'tone'"},

@@ -7,6 +7,7 @@
 
 #include "gui/cframe.h"
 #include "gui/headless_backend.h"
+#include "gui/popup_menu_picture.h"
 #include "plugin/amp_effect.h"
 #include "plugin/exit_status.h"
 #include "plugin/name_lookup.h"
@@ -26,7 +27,7 @@ namespace {
 const char* kUsage =
     "usage: tonmark-skin check SKIN_FOLDER [--json]\n"
     "       tonmark-skin render SKIN_FOLDER -o editor.png [--set NAME=VALUE]... [--about N]\n"
-    "                           [--choose N[,M]...]... [--click X,Y]... [--mouse X,Y]\n"
+    "                           [--choose N[,M]...]... [--click X,Y]... [--mouse X,Y] [--open X,Y]\n"
     "       tonmark-skin new SKIN_FOLDER\n"
     "       tonmark-skin preview SKIN_FOLDER\n";
 
@@ -39,7 +40,9 @@ const char* kHelp =
     "word for it, any case; see below) to VALUE from 0 to 1, --about N shows about box N\n"
     "open, --click clicks at X,Y (in order), --choose picks entry N (then M of its sub-menu)\n"
     "in the next menu a click opens (a menu no --choose is left for is closed again), --mouse\n"
-    "puts the mouse at X,Y for the hint line. The plug-in folder is SKIN_FOLDER's parent.\n"
+    "puts the mouse at X,Y for the hint line, --open X,Y draws the menu a click there opens,\n"
+    "open (the picture grows where the menu reaches beyond the editor). The plug-in folder\n"
+    "is SKIN_FOLDER's parent.\n"
     "new writes a small complete starter skin into SKIN_FOLDER (a new or empty folder),\n"
     "with a README.txt that explains its parts.\n"
     "preview shows the skin in a window with the plug-in behind it and loads it again\n"
@@ -86,7 +89,14 @@ struct RenderOptions {
   int32_t about = -1;  // the about box to show open, by its number
   std::vector<CPoint> clicks;                // in order, after the settings and the about box
   std::vector<std::vector<int32_t>> choices;  // for the menus the clicks open, in order
+  bool hasOpen = false;
+  CPoint open;  // the menu a click there opens is drawn open
 };
+
+// The screen an open menu is laid out for: one 1080 pixels high.
+constexpr int32_t kScreenHeight = 1080;
+// Around the editor, where an open menu reaches beyond it.
+constexpr uint32_t kOutsideEditor = 0xFFFFFF;
 
 int render(const std::string& folder, const RenderOptions& options, std::FILE* err) {
   Session session(folder);
@@ -143,7 +153,20 @@ int render(const std::string& folder, const RenderOptions& options, std::FILE* e
   // The first idle sets the hint line, the second draws it.
   session.editor->idle();
   session.editor->idle();
-  const PixelBuffer& picture = frame->render();
+  PixelBuffer picture = frame->render();
+  if (options.hasOpen && backend != nullptr) {
+    // No choice is left: the click opens the menu, which the backend
+    // records with the editor as it was while open, and closes it again.
+    const size_t opened = backend->poppedMenus().size();
+    backend->mouseDown(options.open);
+    backend->mouseUp(options.open);
+    if (backend->poppedMenus().size() == opened) {
+      std::fprintf(err, "tonmark-skin: --open %d,%d: no menu opens there\n", options.open.x, options.open.y);
+      return plugin::kExitFailed;
+    }
+    const HeadlessBackend::PoppedMenu& menu = backend->poppedMenus().back();
+    picture = pictureWithMenuOpen(menu.picture, menu.menu, menu.where, kScreenHeight, kOutsideEditor);
+  }
   for (size_t i = before; i < session.diagnostics.messages.size(); ++i) {
     const Message& m = session.diagnostics.messages[i];
     std::fprintf(err, "message [%s] %s\n", m.title.c_str(), m.text.c_str());
@@ -233,7 +256,7 @@ int run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
     const std::string& arg = args[i];
     const bool hasValue = i + 1 < args.size();
     if ((arg == "-o" || arg == "--set" || arg == "--about" || arg == "--mouse" || arg == "--click" ||
-         arg == "--choose") &&
+         arg == "--choose" || arg == "--open") &&
         !hasValue) {
       return usage(arg + " needs a value");
     }
@@ -264,6 +287,10 @@ int run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
         return usage("--choose takes an entry number from 0 (N,M for an entry of a sub-menu), not '" + args[i + 1] + "'");
       }
       options.choices.push_back(std::move(path));
+      ++i;
+    } else if (arg == "--open") {
+      if (!parsePoint(args[i + 1], options.open)) return usage("--open takes X,Y, not '" + args[i + 1] + "'");
+      options.hasOpen = true;
       ++i;
     } else if (arg == "--mouse") {
       if (!parsePoint(args[i + 1], options.mouse)) return usage("--mouse takes X,Y, not '" + args[i + 1] + "'");

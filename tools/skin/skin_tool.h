@@ -3,7 +3,7 @@
 //
 //   tonmark-skin check SKIN_FOLDER [--json]
 //   tonmark-skin render SKIN_FOLDER -o editor.png [--set NAME=VALUE]... [--about N]
-//                       [--choose N[,M]...]... [--click X,Y]... [--mouse X,Y]
+//                       [--choose N[,M]...]... [--click X,Y]... [--mouse X,Y] [--open X,Y]
 //   tonmark-skin new SKIN_FOLDER
 //   tonmark-skin preview SKIN_FOLDER
 //
@@ -50,10 +50,13 @@
 // order (a menu a click opens takes the next --choose path, or is closed
 // again without a choice when none is left), moves the mouse to X,Y so that
 // the hint line shows the control under it, and writes the editor as the
-// user sees it to a PNG file; the messages go to standard error (those the
+// user sees it to a PNG file, with the menu a click at the --open point
+// opens drawn open (gui/popup_menu_picture.h; the picture grows where the
+// menu reaches beyond the editor); the messages go to standard error (those the
 // clicks show, such as a skin chosen, too). Exit status 0 when written, 1 when the
 // skin, a parameter or an about box is not there, a --choose is left that no
-// menu took, or the file cannot be written.
+// menu took, no menu opens at the --open point, or the file cannot be
+// written.
 
 #include <cstdio>
 #include <string>
