@@ -1,8 +1,10 @@
 #include "ampeditor/amp_editor.h"
 
 #include <cstring>
+#include <utility>
 
 #include "ampeditor/amp_views.h"
+#include "plugin/amp_effect.h"
 #include "plugin/editor_factory.h"
 #include "skin/catalogue.h"
 #include "skin/skin_geometry.h"
@@ -22,7 +24,8 @@ bool isType(const char* typeName, const char* name) {
 
 }  // namespace
 
-AmpEditor::AmpEditor(AudioEffect* effect, const char* skinFolder) : SkinEditor(effect, skinFolder) {}
+AmpEditor::AmpEditor(AudioEffect* effect, platform::PluginPlaces places, const char* skinFolder)
+    : SkinEditor(effect, std::move(places), skinFolder) {}
 
 int AmpEditor::createObject(const char* typeName, TagList& tags, SkinContext& context) {
   const bool speaker = isType(typeName, "speaker");
@@ -43,4 +46,7 @@ int AmpEditor::createObject(const char* typeName, TagList& tags, SkinContext& co
   return addObjectView(view, name) ? 1 : 0;
 }
 
-AEffEditor* createAmpEditor(AudioEffectX* effect) { return new AmpEditor(effect); }
+// The factory is called by the effect it makes the editor for.
+AEffEditor* createAmpEditor(AudioEffectX* effect) {
+  return new AmpEditor(effect, static_cast<AmpEffect*>(effect)->places());
+}

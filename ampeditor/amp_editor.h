@@ -14,7 +14,7 @@
 
 class AmpEditor : public SkinEditor {
  public:
-  // skinFolder: see SkinEditor.
-  explicit AmpEditor(AudioEffect* effect, const char* skinFolder = nullptr);
+  // places and skinFolder: see SkinEditor.
+  AmpEditor(AudioEffect* effect, platform::PluginPlaces places, const char* skinFolder = nullptr);
   int createObject(const char* typeName, TagList& tags, SkinContext& context) override;
 };

@@ -29,9 +29,8 @@ VstIntPtr VSTCALLBACK host(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*
 struct Plugin {
   Plugin() {
     platform::setMessageSink([](void*, const char*, const char*) {}, nullptr);
-    platform::setModuleFolderOverride(std::string(TONMARK_PLUGIN_DIR) + platform::pathSeparator());
-    platform::setSettingsFileOverride(std::string(TONMARK_PLUGIN_DIR) + "/bench_settings");
-    effect = new AmpEffect(host, createAmpEditor);
+    effect = new AmpEffect(host, createAmpEditor,
+                           platform::PluginPlaces(TONMARK_PLUGIN_DIR, platform::SettingsStore(std::string(TONMARK_PLUGIN_DIR) + "/bench_settings")));
     editor = dynamic_cast<SkinEditor*>(effect->getEditor());
   }
   ~Plugin() { delete effect; }

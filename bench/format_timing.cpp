@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
   for (int32_t i = 0; i < dsp::kNumParams; ++i) chain->setParameter(i, kProgram[i], kProgram);
 
   // The core.
-  std::unique_ptr<plugin::Core> core = plugin::Core::create(nullptr, nullptr);
+  std::unique_ptr<plugin::Core> core = plugin::Core::create(nullptr, nullptr, {});
   core->setSampleRate(kRate);
   core->setBlockSize(kBlock);
   for (int32_t i = 0; i < 11; ++i) core->setParameter(i, kProgram[i]);

@@ -106,11 +106,10 @@ void openSkin(benchmark::State& state, const std::string& name, const std::funct
         if (++messages <= 3 && std::getenv("TONMARK_BENCH_MESSAGES") != nullptr) std::fprintf(stderr, "%s: %s\n", title, text);
       },
       nullptr);
-  platform::setModuleFolderOverride(folder.plugin());
-  platform::setSettingsFileOverride(folder.plugin() + "settings");
+  const platform::PluginPlaces places(folder.plugin(), platform::SettingsStore(folder.plugin() + "settings"));
   for (auto _ : state) {
     messages = 0;
-    AmpEffect* effect = new AmpEffect(host, createAmpEditor);
+    AmpEffect* effect = new AmpEffect(host, createAmpEditor, places);
     auto* editor = dynamic_cast<SkinEditor*>(effect->getEditor());
     if (editor == nullptr || !editor->open(nullptr)) {
       delete effect;
@@ -122,8 +121,6 @@ void openSkin(benchmark::State& state, const std::string& name, const std::funct
   }
   state.counters["skin_xml_bytes"] = static_cast<double>(std::filesystem::file_size(folder.plugin() + "skin/skin.xml"));
   state.counters["messages"] = messages;
-  platform::setSettingsFileOverride("");
-  platform::setModuleFolderOverride("");
   platform::setMessageSink(nullptr, nullptr);
 }
 

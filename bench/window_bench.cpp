@@ -26,8 +26,7 @@ VstIntPtr VSTCALLBACK quietHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, 
 struct Editor {
   explicit Editor(bool inWindow) {
     setenv("TONMARK_MESSAGE_LOG", "/dev/null", 1);
-    platform::setModuleFolderOverride(std::string(TONMARK_PLUGIN_DIR) + "/");
-    effect = std::make_unique<AmpEffect>(quietHost, createAmpEditor);
+    effect = std::make_unique<AmpEffect>(quietHost, createAmpEditor, platform::PluginPlaces(TONMARK_PLUGIN_DIR));
     ERect* r = nullptr;
     effect->getEditor()->getRect(&r);
     void* window = nullptr;

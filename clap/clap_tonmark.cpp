@@ -82,7 +82,7 @@ class Instance final : public plugin::CoreListener {
 
   bool init() {
     if (core_ != nullptr) return true;
-    core_ = plugin::Core::create(this, createAmpEditor);
+    core_ = plugin::Core::create(this, createAmpEditor, platform::PluginPlaces::ofThisModule());
     if (core_ == nullptr) return false;
     hostParams_ = static_cast<const HostParams*>(hostExtension(kExtParams));
     hostState_ = static_cast<const HostState*>(hostExtension(kExtState));
@@ -646,7 +646,7 @@ class Provider {
       if (receiver->onError != nullptr) receiver->onError(receiver, 0, "Tonmark has presets only inside the plug-in");
       return false;
     }
-    const std::unique_ptr<plugin::Core> core = plugin::Core::create(nullptr, nullptr);
+    const std::unique_ptr<plugin::Core> core = plugin::Core::create(nullptr, nullptr, platform::PluginPlaces::ofThisModule());
     if (core == nullptr) return false;
     const UniversalPluginId id = {"clap", kPluginId};
     for (int32_t p = 0; p < plugin::Core::kNumPrograms; ++p) {

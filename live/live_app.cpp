@@ -9,6 +9,7 @@
 #include <ctime>
 #include <memory>
 #include <thread>
+#include <utility>
 
 #include "dsp/pitch_detector.h"
 #include "gui/aeffguieditor.h"
@@ -21,6 +22,7 @@
 #include "live/midi_map.h"
 #include "platform/files.h"
 #include "platform/module_path.h"
+#include "platform/plugin_places.h"
 #include "platform/settings.h"
 #include "plugin/amp_effect.h"
 #include "plugin/editor_factory.h"
@@ -157,10 +159,11 @@ std::string homeFolder() {
 // The program, running.
 class App final : public plugin::CoreListener, public StripListener {
  public:
-  App(const Options& options, std::FILE* out, std::FILE* err) : options_(options), out_(out), err_(err) {}
+  App(const Options& options, platform::PluginPlaces places, std::FILE* out, std::FILE* err)
+      : options_(options), places_(std::move(places)), out_(out), err_(err) {}
 
   int run() {
-    settingsFolder_ = platform::settingsFolder();
+    settingsFolder_ = places_.settings.folder();
     std::vector<std::string> notes;
     loadLiveState(settingsFolder_, state_, notes);
     for (const std::string& n : notes) say("note: " + n);
@@ -173,7 +176,7 @@ class App final : public plugin::CoreListener, public StripListener {
       }
     }
 
-    core_ = plugin::Core::create(this, options_.noGui ? nullptr : createAmpEditor);
+    core_ = plugin::Core::create(this, options_.noGui ? nullptr : createAmpEditor, places_);
     if (core_ == nullptr) {
       std::fprintf(err_, "tonmark: out of memory\n");
       return 1;
@@ -484,7 +487,7 @@ class App final : public plugin::CoreListener, public StripListener {
     editorWidth_ = w;
     editorHeight_ = h;
     if (editorArea_ != nullptr && h > 0) core_->openEditor(editorArea_);
-    platform::readSkinName(skinName_);
+    places_.settings.readSkinName(skinName_);
     stripFrame_ = std::make_unique<CFrame>(CRect{0, 0, width, LiveStrip::kHeight}, stripArea_, nullptr,
                                              createNativeFrameBackend);
     strip_ = new LiveStrip(width, *this);
@@ -520,7 +523,7 @@ class App final : public plugin::CoreListener, public StripListener {
   // opened again and the window takes the new skin's size.
   void followSkin() {
     std::string name;
-    platform::readSkinName(name);
+    places_.settings.readSkinName(name);
     if (name == skinName_) return;
     skinName_ = name;
     core_->closeEditor();
@@ -602,6 +605,7 @@ class App final : public plugin::CoreListener, public StripListener {
   }
 
   Options options_;
+  const platform::PluginPlaces places_;
   std::FILE* out_;
   std::FILE* err_;
   std::string settingsFolder_;
@@ -721,9 +725,8 @@ int runTonmark(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
                  "install it (scripts/install.sh)\n");
     return 1;
   }
-  platform::setModuleFolderOverride(data);
   quitRequested.store(false);
-  App app(options, out, err);
+  App app(options, platform::PluginPlaces(data), out, err);
   return app.run();
 }
 

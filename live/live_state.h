@@ -1,6 +1,6 @@
 #pragma once
 // What the program keeps between runs, in the per-user settings folder
-// beside SkinName (platform::settingsFolder()):
+// beside SkinName (platform::SettingsStore::folder()):
 //   tonmark-live.fxb   the sixteen programs, as a bank chunk file ("FBCh",
 //                      the form the plug-in reads as its default bank)
 //   tonmark-live.conf  the current program, the port connections and the

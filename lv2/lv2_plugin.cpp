@@ -67,7 +67,7 @@ LV2_Handle instantiate(const LV2_Descriptor*, double sampleRate, const char*, co
   std::unique_ptr<Instance> self(new (std::nothrow) Instance);
   if (self == nullptr) return nullptr;
   // The audio side has no editor: the UI runs a core of its own.
-  self->core = Core::create(nullptr, nullptr);
+  self->core = Core::create(nullptr, nullptr, platform::PluginPlaces::ofThisModule());
   if (self->core == nullptr) return nullptr;
   self->core->setSampleRate(sampleRate);
   if (const LV2_Feature* f = findFeature(features, LV2_URID__map)) {

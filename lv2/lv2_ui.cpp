@@ -46,7 +46,7 @@ class EditorUi final : public plugin::CoreListener {
   }
 
   bool open(void* parent, LV2UI_Widget* widget) {
-    core_ = Core::create(this, createAmpEditor);
+    core_ = Core::create(this, createAmpEditor, platform::PluginPlaces::ofThisModule());
     if (core_ == nullptr || !core_->hasEditor()) return false;
     for (int32_t i = 0; i < Core::kNumParameters; ++i) hostValues_[i] = core_->parameter(i);
     int32_t width = 0, height = 0;

@@ -13,7 +13,7 @@
 // prints them; the X11 backend installs its dialog); while a sink is
 // installed it receives every message and nothing else happens. The sink is
 // the one hook of the whole process, and deliberately so: a message has no
-// owner to carry it. No lock is held while it runs, so a sink may show a
+// owner to carry it. A folding (below) belongs to the thread that made it. Folding (below) belongs to the thread that made it. No lock is held while it runs, so a sink may show a
 // modal dialog, show a message itself or replace the sink, and other
 // threads' messages reach it meanwhile. setMessageSink returns once the
 // messages other threads are delivering to the old sink are done, so that
@@ -36,8 +36,9 @@ void setMessageSink(MessageSink sink, void* user);
 // by a line that says how many there were ("(26 times in a row)"): a skin
 // load with one typo copied into many objects would otherwise show as many
 // modal boxes. A run ends at a different message and when the folding ends.
-// Only one folding is in force at a time: one made while another lives
-// (on any thread) folds nothing.
+// A folding folds the messages of the thread that made it, and only those:
+// another thread's messages are shown as they come, and a folding made on
+// a thread where one already lives folds nothing (the outer one does).
 class MessageFolding {
  public:
   MessageFolding();

@@ -46,14 +46,10 @@ void setMessageSink(MessageSink sink, void* user) {
 
 namespace {
 
-// The folding in force and its thread; not thread_local, so that the
-// module can be unloaded (a thread-local with a destructor pins it).
-std::mutex& foldMutex() {
-  static std::mutex m;
-  return m;
-}
-MessageFolding* g_folding = nullptr;
-std::thread::id g_foldThread;
+// The folding in force on this thread: whoever made it (a skin load) owns
+// it, and no other thread's messages reach it. A plain pointer, so the
+// thread-local needs no destructor (one would pin the module).
+thread_local MessageFolding* t_folding = nullptr;
 
 void showRun(MessageFolding::Run& run) {
   if (run.count == 0 || run.deliver == nullptr) return;
@@ -65,21 +61,15 @@ void showRun(MessageFolding::Run& run) {
 }  // namespace
 
 MessageFolding::MessageFolding() {
-  std::lock_guard<std::mutex> lock(foldMutex());
-  if (g_folding != nullptr) return;
-  g_folding = this;
-  g_foldThread = std::this_thread::get_id();
+  if (t_folding != nullptr) return;
+  t_folding = this;
   inForce_ = true;
 }
 
 MessageFolding::~MessageFolding() {
   if (!inForce_) return;
-  Run held;
-  {
-    std::lock_guard<std::mutex> lock(foldMutex());
-    held = std::move(run);
-    g_folding = nullptr;
-  }
+  Run held = std::move(run);
+  t_folding = nullptr;
   showRun(held);
 }
 
@@ -89,19 +79,17 @@ bool foldMessage(const char* title, const char* text, int icon, void* ownerWindo
                  void (*deliver)(const char*, const char*, int, void*)) {
   const char* t = title ? title : "";
   const char* x = text ? text : "";
-  MessageFolding::Run ended;
-  {
-    std::lock_guard<std::mutex> lock(foldMutex());
-    if (g_folding == nullptr || g_foldThread != std::this_thread::get_id()) return false;
-    MessageFolding::Run& run = g_folding->run;
-    if (run.count > 0 && run.title == t && run.text == x && run.icon == icon && run.owner == ownerWindow) {
-      ++run.count;
-      return true;
-    }
-    // A different message ends the run, which is shown outside the lock.
-    ended = std::move(run);
-    run = MessageFolding::Run{t, x, icon, ownerWindow, 1, deliver};
+  if (t_folding == nullptr) return false;
+  MessageFolding::Run& run = t_folding->run;
+  if (run.count > 0 && run.title == t && run.text == x && run.icon == icon && run.owner == ownerWindow) {
+    ++run.count;
+    return true;
   }
+  // A different message ends the run. The new one is held before the ended
+  // one is shown, so a message shown while it is (by a sink) joins the
+  // folding as any other.
+  MessageFolding::Run ended = std::move(run);
+  run = MessageFolding::Run{t, x, icon, ownerWindow, 1, deliver};
   showRun(ended);
   return true;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // Where the plug-in library lives. The plug-in folder (the library's own
 // folder) holds default.fxb and the skin folders; it is found from an address
-// inside the library, never from the host executable.
+// inside the library, never from the host executable. The effect and its
+// editor are given their folder (plugin_places.h): a module's entry passes
+// this one, tools and tests a folder of their own.
 
 #include <string>
 
@@ -14,10 +16,6 @@ std::string modulePath();
 // The folder of modulePath(), ending in the path separator. Empty when the
 // module path is unknown.
 std::string moduleFolder();
-
-// Tools and tests can point the plug-in folder elsewhere (a skin preview tool
-// loading a skin from any folder). An empty string restores the default.
-void setModuleFolderOverride(const std::string& folder);
 
 #ifdef _WIN32
 // Called by DllMain with the library's module handle for every notification.

@@ -7,9 +7,11 @@
 // the variable is unset or not absolute); other lines of that file are kept
 // when it is rewritten, and it is replaced atomically.
 //
-// Tests and tools keep the store in a file of their own, on every system:
-// the environment variable TONMARK_SETTINGS_FILE, or the override below,
-// names that file.
+// Each object that reads or writes the setting is given its store (a
+// SettingsStore): the system's, or a file of its own (tests and tools, on
+// every system). The environment variable TONMARK_SETTINGS_FILE, when set,
+// names the file of the system's store (so a test can give one to a plug-in
+// a host loads).
 
 #include <cstddef>
 #include <string>
@@ -19,32 +21,43 @@ namespace platform {
 // Longest stored name; longer values read as missing.
 constexpr std::size_t kMaxSkinNameLength = 259;
 
-// The stored name. False when nothing is stored or it cannot be read.
-bool readSkinName(std::string& name);
+class SettingsStore {
+ public:
+  // The system's store, or the file TONMARK_SETTINGS_FILE names when the
+  // store is made.
+  SettingsStore();
+  // The store kept in this file, on every system; an empty path gives the
+  // system's store.
+  explicit SettingsStore(std::string file);
+#ifdef _WIN32
+  // The registry key (under HKEY_LOCAL_MACHINE) instead of
+  // Software\Velkora\Tonmark: for tests under wine.
+  static SettingsStore inRegistryKey(std::string key);
+#endif
 
-// Stores the name. False when the store cannot be written (no rights, no
-// home folder) or the name is longer than kMaxSkinNameLength.
-bool writeSkinName(const std::string& name);
+  // The stored name. False when nothing is stored or it cannot be read.
+  bool readSkinName(std::string& name) const;
 
-// The folder that holds the store, ending in the path separator: where
-// programs of the system keep their own per-user state beside SkinName
-// (on Windows, where the store is the registry, the folder of the test
-// file, or %APPDATA%\Velkora\Tonmark). Empty when there is none.
-std::string settingsFolder();
+  // Stores the name. False when the store cannot be written (no rights, no
+  // home folder) or the name is longer than kMaxSkinNameLength.
+  bool writeSkinName(const std::string& name) const;
+
+  // The folder that holds the store, ending in the path separator: where
+  // programs of the system keep their own per-user state beside SkinName
+  // (on Windows, where the store is the registry, the folder of the store's
+  // file, or %APPDATA%\Velkora\Tonmark). Empty when there is none.
+  std::string folder() const;
+
+ private:
+  std::string file_;  // empty: the system's own store
+#ifdef _WIN32
+  std::string registryKey_;
+#endif
+};
 
 // Writes contents to path under a temporary name beside it and renames it
 // over path, creating missing folders first: a reader sees the old file or
 // the new one, never a part.
 bool writeFileAtomically(const std::string& path, const std::string& contents);
-
-// Keeps the store in this file instead; an empty path restores the default.
-// Takes precedence over TONMARK_SETTINGS_FILE.
-void setSettingsFileOverride(const std::string& path);
-
-#ifdef _WIN32
-// Tests under wine: the registry key (under HKEY_LOCAL_MACHINE) to use
-// instead of Software\Velkora\Tonmark; empty restores it.
-void setSettingsRegistryKeyOverride(const std::string& key);
-#endif
 
 }  // namespace platform

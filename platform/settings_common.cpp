@@ -12,11 +12,6 @@ namespace platform::detail {
 
 namespace {
 
-std::string& overridePath() {
-  static std::string path;
-  return path;
-}
-
 std::vector<std::string> splitLines(const std::vector<char>& bytes) {
   std::vector<std::string> lines;
   std::string line;
@@ -37,10 +32,7 @@ constexpr std::size_t kMaxSettingsFileBytes = 1024 * 1024;
 
 }  // namespace
 
-void setOverridePath(const std::string& path) { overridePath() = path; }
-
-std::string testStorePath() {
-  if (!overridePath().empty()) return overridePath();
+std::string environmentStorePath() {
   const char* env = std::getenv("TONMARK_SETTINGS_FILE");
   if (env != nullptr && *env != '\0') return env;
   return {};

@@ -4,10 +4,8 @@
 
 namespace platform::detail {
 
-// The file that tests and tools chose (override or TONMARK_SETTINGS_FILE),
-// or empty.
-std::string testStorePath();
-void setOverridePath(const std::string& path);
+// The file TONMARK_SETTINGS_FILE names, or empty.
+std::string environmentStorePath();
 
 bool readSetting(const std::string& file, const std::string& key, std::string& value);
 // Rewrites the file with key=value, keeping every other line.

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "plugin/parameters.h"
 
@@ -31,8 +32,8 @@ uint32_t bitsOf(float v) {
 
 }  // namespace
 
-AmpEffect::AmpEffect(audioMasterCallback audioMaster, EditorFactory editorFactory)
-    : AudioEffectX(audioMaster, kNumPrograms, kNumParams) {
+AmpEffect::AmpEffect(audioMasterCallback audioMaster, EditorFactory editorFactory, platform::PluginPlaces places)
+    : AudioEffectX(audioMaster, kNumPrograms, kNumParams), places_(std::move(places)) {
   for (std::atomic<float>& v : storedValues_) v.store(0.0f, std::memory_order_relaxed);
   std::memset(programs, 0, sizeof programs);
   std::memset(chunk_, 0, sizeof chunk_);

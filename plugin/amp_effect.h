@@ -18,6 +18,7 @@
 #include <atomic>
 
 #include "dsp/amp_chain.h"
+#include "platform/plugin_places.h"
 #include "plugin/editor_factory.h"
 #include "plugin/program_record.h"
 #include "vst/audio_effect_x.h"
@@ -31,8 +32,11 @@ class AmpEffect : public AudioEffectX {
   static constexpr VstInt32 kBankChunkSize = kProgramChunkSize * kNumPrograms;
 
   // editorFactory makes the editor (the module's entry passes
-  // createAmpEditor); null gives an effect without one.
-  AmpEffect(audioMasterCallback audioMaster, EditorFactory editorFactory);
+  // createAmpEditor); null gives an effect without one. places: the plug-in
+  // folder the default bank is read from and the editor finds its skins in,
+  // and the settings store (the module's entry passes its own,
+  // PluginPlaces::ofThisModule(); no folder: no default bank).
+  AmpEffect(audioMasterCallback audioMaster, EditorFactory editorFactory, platform::PluginPlaces places);
   ~AmpEffect() override;
 
   // Parameters: stored in the current program and as the current value,
@@ -66,7 +70,10 @@ class AmpEffect : public AudioEffectX {
   VstInt32 getVendorVersion() override;
   VstInt32 getPlugCategory() override;
 
-  // Reads "default.fxb" beside the plug-in library into the programs, if it
+  // Where this effect's files are; its editor is made with them.
+  const platform::PluginPlaces& places() const { return places_; }
+
+  // Reads "default.fxb" in the plug-in folder into the programs, if it
   // is there; reports a file it cannot use in a "Preset loader" message.
   void loadDefaultBank();
 
@@ -88,6 +95,7 @@ class AmpEffect : public AudioEffectX {
     return std::atomic_ref<float>(programs[program].values[index]);
   }
 
+  const platform::PluginPlaces places_;
   std::atomic<float> storedValues_[kNumParams];  // by parameter index
   dsp::AmpChain chain_;
   // What getChunk hands the host: a copy of the programs made at the call,

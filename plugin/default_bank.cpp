@@ -1,4 +1,4 @@
-// The default bank: "default.fxb" beside the plug-in library, read once when
+// The default bank: "default.fxb" in the plug-in folder (beside the library), read once when
 // the effect is made. Both bank forms are understood: a list of programs
 // ("FxBk"), applied value by value through setParameter, and one opaque
 // chunk ("FBCh"), handed to setChunk.
@@ -15,7 +15,6 @@
 
 #include "platform/files.h"
 #include "platform/message_box.h"
-#include "platform/module_path.h"
 #include "plugin/amp_effect.h"
 #include "plugin/fx_codec.h"
 
@@ -33,7 +32,7 @@ void report(const char* text) { platform::showMessage(kMessageTitle, text); }
 }  // namespace
 
 void AmpEffect::loadDefaultBank() {
-  std::string folder = platform::moduleFolder();
+  const std::string& folder = places_.folder;
   if (folder.empty()) return;
   std::vector<char> file;
   if (!platform::readWholeFile(folder + "default.fxb", file, kMaxBankFileBytes)) return;

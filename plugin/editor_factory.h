@@ -10,5 +10,6 @@ class AudioEffectX;
 // of an effect (createAmpEditor, or null for none).
 using EditorFactory = AEffEditor* (*)(AudioEffectX* effect);
 
-// The amplifier's editor for effect; defined by tonmark_ampeditor.
+// The amplifier's editor for effect, an AmpEffect being made (the editor
+// finds its skins in the effect's places); defined by tonmark_ampeditor.
 AEffEditor* createAmpEditor(AudioEffectX* effect);

@@ -16,7 +16,7 @@ AEffect* createEffect(audioMasterCallback audioMaster) {
   if (audioMaster == nullptr) return nullptr;
   // A host that answers 0 to the version query gets no effect.
   if (audioMaster(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
-  auto* effect = new (std::nothrow) AmpEffect(audioMaster, createAmpEditor);
+  auto* effect = new (std::nothrow) AmpEffect(audioMaster, createAmpEditor, platform::PluginPlaces::ofThisModule());
   return effect != nullptr ? effect->getAeffect() : nullptr;
 }
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "plugin/amp_effect.h"
 #include "plugin/parameters.h"
@@ -25,8 +26,8 @@ class AmpCore final : public Core {
  public:
   explicit AmpCore(CoreListener* listener) : listener_(listener) {}
 
-  bool init(EditorFactory editorFactory) {
-    effect_ = new (std::nothrow) AmpEffect(coreHostCallback, editorFactory);
+  bool init(EditorFactory editorFactory, platform::PluginPlaces places) {
+    effect_ = new (std::nothrow) AmpEffect(coreHostCallback, editorFactory, std::move(places));
     if (effect_ == nullptr) return false;
     effect_->getAeffect()->user = this;
     effect_->open();
@@ -248,9 +249,10 @@ VstIntPtr VSTCALLBACK coreHostCallback(AEffect* effect, VstInt32 opcode, VstInt3
 
 }  // namespace
 
-std::unique_ptr<Core> Core::create(CoreListener* listener, EditorFactory editorFactory) {
+std::unique_ptr<Core> Core::create(CoreListener* listener, EditorFactory editorFactory,
+                                   platform::PluginPlaces places) {
   std::unique_ptr<AmpCore> core(new (std::nothrow) AmpCore(listener));
-  if (core == nullptr || !core->init(editorFactory)) return nullptr;
+  if (core == nullptr || !core->init(editorFactory, std::move(places))) return nullptr;
   return core;
 }
 

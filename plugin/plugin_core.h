@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/plugin_places.h"
 #include "plugin/editor_factory.h"
 #include "plugin/parameters.h"
 
@@ -76,8 +77,12 @@ class Core {
 
   // Null only when memory runs out. listener may be null, and must outlive
   // the core. editorFactory makes the editor (the module passes
-  // createAmpEditor); null gives a core without one.
-  static std::unique_ptr<Core> create(CoreListener* listener, EditorFactory editorFactory);
+  // createAmpEditor); null gives a core without one. places: the plug-in
+  // folder (the default bank, the skins) and the settings store of this
+  // instance; a module passes its own (PluginPlaces::ofThisModule(), or the
+  // folder its bundle keeps them in).
+  static std::unique_ptr<Core> create(CoreListener* listener, EditorFactory editorFactory,
+                                      platform::PluginPlaces places);
 
   virtual ~Core() = default;
 

@@ -75,12 +75,14 @@ int createConstants(const TagList& tags, SkinContext& context) {
   return createConstants(tags, context.constants, context.constantsReport.get());
 }
 
-SkinContext::SkinContext(void* window, bool size, SkinNameList* skinNames) : systemWindow(window), sizePass(size) {
+SkinContext::SkinContext(const platform::PluginPlaces& where, void* window, bool size, SkinNameList* skinNames)
+    : places(where), systemWindow(window), sizePass(size) {
   wizardFiles.note = [this](const std::string& text) { note(SkinNoteKind::Wizard, text); };
   locateSkin(*this, skinNames);
 }
 
-SkinContext::SkinContext(const char* skinFolderPath, void* window, bool size) : systemWindow(window), sizePass(size) {
+SkinContext::SkinContext(const platform::PluginPlaces& where, const char* skinFolderPath, void* window, bool size)
+    : places(where), systemWindow(window), sizePass(size) {
   wizardFiles.note = [this](const std::string& text) { note(SkinNoteKind::Wizard, text); };
   copyPath(skinFolder, skinFolderPath);
   if (skinFolder[0] != '\0') copyPath(xmlPath, (std::string(skinFolder) + "skin.xml").c_str());

@@ -10,6 +10,7 @@
 
 #include "gui/cbitmap.h"
 #include "platform/files.h"
+#include "platform/plugin_places.h"
 #include "skin/grow_array.h"
 #include "skin/load_report.h"
 #include "skin/skin_expression.h"
@@ -38,12 +39,13 @@ using SkinNameList = GrowArray<SkinName>;
 
 class SkinContext {
  public:
-  // Locates the current skin (skin_discovery.h) and, when skinNames is
-  // given, appends every installed skin to it.
-  SkinContext(void* systemWindow, bool sizePass, SkinNameList* skinNames);
+  // Locates the current skin of places (skin_discovery.h) and, when
+  // skinNames is given, appends every installed skin to it.
+  SkinContext(const platform::PluginPlaces& places, void* systemWindow, bool sizePass, SkinNameList* skinNames);
   // A context for an explicit skin folder (ending in the path separator),
-  // for tools and tests; nothing is located.
-  SkinContext(const char* skinFolderPath, void* systemWindow, bool sizePass);
+  // for tools and tests; nothing is located. Wizard files are still found
+  // in the plug-in folder of places.
+  SkinContext(const platform::PluginPlaces& places, const char* skinFolderPath, void* systemWindow, bool sizePass);
   ~SkinContext();
   SkinContext(const SkinContext&) = delete;
   SkinContext& operator=(const SkinContext&) = delete;
@@ -62,6 +64,8 @@ class SkinContext {
   // the load opens must lie in; empty when the folder does not exist.
   const std::string& realSkinFolder();
 
+  // The plug-in folder (wizard files, the skins) and the settings store.
+  const platform::PluginPlaces places;
   GrowArray<BitmapCacheEntry> bitmapCache;
   void* systemWindow = nullptr;
   char xmlPath[kSkinPathSize] = {};

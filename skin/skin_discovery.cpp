@@ -6,7 +6,6 @@
 
 #include "platform/files.h"
 #include "platform/message_box.h"
-#include "platform/module_path.h"
 #include "platform/settings.h"
 
 const char* const kSkinSelectedText =
@@ -37,9 +36,9 @@ void copyOrEmpty(char (&out)[kSkinPathSize], const std::string& in) {
 
 void locateSkin(SkinContext& context, SkinNameList* skinNames) {
   std::string skinName = "skin";
-  const std::string pluginFolder = platform::moduleFolder();
+  const std::string& pluginFolder = context.places.folder;
   std::string stored;
-  if (platform::readSkinName(stored) && isPlainFolderName(stored) && hasSkinFile(pluginFolder, stored)) {
+  if (context.places.settings.readSkinName(stored) && isPlainFolderName(stored) && hasSkinFile(pluginFolder, stored)) {
     skinName = stored;
   }
   if (skinNames != nullptr) {
@@ -70,12 +69,13 @@ void skinSelectorEntryText(const char* folderName, char* out, std::size_t outSiz
   if (!isDefault && n > 0 && out[0] >= 'a' && out[0] <= 'z') out[0] = static_cast<char>(out[0] - 'a' + 'A');
 }
 
-bool selectSkin(const SkinNameList& skinNames, double value, void* ownerWindow) {
+bool selectSkin(const platform::SettingsStore& store, const SkinNameList& skinNames, double value,
+                void* ownerWindow) {
   // The value is truncated toward zero, so everything above -1 and below
   // the count names a skin; below that no entry exists.
   if (!(value > -1.0) || !(value < skinNames.count)) return false;
   const int32_t index = static_cast<int32_t>(value);
-  if (!platform::writeSkinName(skinNames[index].name)) return false;
+  if (!store.writeSkinName(skinNames[index].name)) return false;
   platform::showMessage("SKIN SELECTED!", kSkinSelectedText, platform::MessageIcon::None, ownerWindow);
   return true;
 }

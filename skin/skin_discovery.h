@@ -6,12 +6,14 @@
 
 #include <cstddef>
 
+#include "platform/settings.h"
 #include "skin/skin_context.h"
 
 // The selector's tag.
 constexpr int kSkinSelectorTag = 999;
 
-// Fills the context's skinFolder and xmlPath for the current skin and, when
+// Fills the context's skinFolder and xmlPath for the current skin of its
+// places (the plug-in folder and the store of the choice) and, when
 // skinNames is given, appends every installed skin in listing order. A stored
 // name whose folder has no skin.xml, or that is not a plain folder name (a
 // path, a drive letter, ".."), falls back to "skin" silently.
@@ -21,11 +23,13 @@ void locateSkin(SkinContext& context, SkinNameList* skinNames);
 // case), otherwise the name with its first character in upper case.
 void skinSelectorEntryText(const char* folderName, char* out, std::size_t outSize);
 
-// Stores the skin picked in the selector (value is the selector's value).
+// Stores the skin picked in the selector (value is the selector's value) in
+// the store.
 // Nothing is stored unless 0 <= value < the number of skins. When the choice
 // is stored, the "SKIN SELECTED!" box is shown, owned by ownerWindow.
 // Returns true when stored. The caller then sets the selector's value to the
 // number of skins.
-bool selectSkin(const SkinNameList& skinNames, double value, void* ownerWindow);
+bool selectSkin(const platform::SettingsStore& store, const SkinNameList& skinNames, double value,
+                void* ownerWindow);
 
 extern const char* const kSkinSelectedText;

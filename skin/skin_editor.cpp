@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "gui/cframe.h"
 #include "gui/coptionmenu.h"
@@ -29,8 +30,9 @@ void parameterText(char (&out)[kParameterTextSize], Ask&& ask) {
 
 }  // namespace
 
-SkinEditor::SkinEditor(AudioEffect* effect, const char* skinFolder)
+SkinEditor::SkinEditor(AudioEffect* effect, platform::PluginPlaces places, const char* skinFolder)
     : AEffGUIEditor(effect),
+      places_(std::move(places)),
       skinFolder_(skinFolder != nullptr ? skinFolder : ""),
       editorThread_(std::this_thread::get_id()) {
   loadSkin(nullptr, true);
@@ -71,13 +73,13 @@ bool SkinEditor::loadSkin(void* systemWindow, bool sizePass) {
   bool loaded = false;
   if (!skinFolder_.empty()) {
     if (!sizePass) {
-      SkinContext listing(nullptr, true, &skinNames);
+      SkinContext listing(places_, nullptr, true, &skinNames);
     }
-    SkinContext context(skinFolder_.c_str(), systemWindow, sizePass);
+    SkinContext context(places_, skinFolder_.c_str(), systemWindow, sizePass);
     context.reporter = loadReporter_;
     loaded = ::loadSkin(*this, context);
   } else {
-    SkinContext context(systemWindow, sizePass, sizePass ? nullptr : &skinNames);
+    SkinContext context(places_, systemWindow, sizePass, sizePass ? nullptr : &skinNames);
     context.reporter = loadReporter_;
     loaded = ::loadSkin(*this, context);
   }
@@ -199,7 +201,7 @@ void SkinEditor::valueChanged(CDrawContext* context, CControl* control) {
                       [this](int32_t parameter, float value) { effect->setParameter(parameter, value); });
     control->setValue(0.0f);
   } else if (t == kSkinSelectorTag) {
-    selectSkin(skinNames, control->getValue(), frame != nullptr ? frame->getSystemWindow() : nullptr);
+    selectSkin(places_.settings, skinNames, control->getValue(), frame != nullptr ? frame->getSystemWindow() : nullptr);
     control->setValue(static_cast<float>(skinNames.count));
   } else {
     customValueChanged(context, control);

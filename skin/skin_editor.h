@@ -37,6 +37,7 @@
 
 #include "gui/aeffguieditor.h"
 #include "gui/ccontrol.h"
+#include "platform/plugin_places.h"
 #include "skin/grow_array.h"
 #include "skin/displays.h"
 #include "skin/parameter_handover.h"
@@ -86,11 +87,13 @@ class SkinEditor : public AEffGUIEditor, public CControlListener, public SkinObj
   static constexpr int32_t kRefreshRingSize = 256;
 
   // Registers with the effect and runs the size pass of the skin load.
+  // places: the plug-in folder the skins and wizard files are found in and
+  // the store that keeps the chosen skin (the effect's own).
   // skinFolder (a folder ending in the path separator), for tools: every
   // load of this editor reads that folder, whatever the stored choice says;
   // the skin list still comes from the plug-in folder. None or empty: the
   // normal lookup.
-  explicit SkinEditor(AudioEffect* effect, const char* skinFolder = nullptr);
+  SkinEditor(AudioEffect* effect, platform::PluginPlaces places, const char* skinFolder = nullptr);
   ~SkinEditor() override;
 
   // AEffEditor
@@ -168,6 +171,7 @@ class SkinEditor : public AEffGUIEditor, public CControlListener, public SkinObj
   CView* aboutViews[kMaxAboutViews] = {};
   SkinNameList skinNames;
   // The folder every load reads (constructor), or empty.
+  const platform::PluginPlaces places_;
   std::string skinFolder_;
   TextDisplay* hintDisplay = nullptr;  // the hint line (anydisp), or none
   char hintIdleText[128] = {};         // what it shows over no control (its idle tag)

@@ -108,7 +108,8 @@ bool loadSkin(SkinObjectFactory& factory, SkinContext& context) {
   freeXmlTree(root);
   return true;
 }
-bool loadSkin(SkinObjectFactory& factory, void* systemWindow, bool sizePass, SkinNameList* skinNames) {
-  SkinContext context(systemWindow, sizePass, skinNames);
+bool loadSkin(SkinObjectFactory& factory, const platform::PluginPlaces& places, void* systemWindow, bool sizePass,
+              SkinNameList* skinNames) {
+  SkinContext context(places, systemWindow, sizePass, skinNames);
   return loadSkin(factory, context);
 }

@@ -16,11 +16,12 @@ class SkinObjectFactory {
   virtual int createObject(const char* typeName, TagList& tags, SkinContext& context) = 0;
 };
 
-// Loads the current skin: the context locates it (refilling skinNames when
-// given). Shows "Missing file" (text: the path) when skin.xml cannot be read
+// Loads the current skin of places: the context locates it (refilling
+// skinNames when given). Shows "Missing file" (text: the path) when skin.xml cannot be read
 // or parsed, and "<GUI> node missing" (title "XML error") when its first
 // element is not GUI; both return false. Failing objects do not stop it.
-bool loadSkin(SkinObjectFactory& factory, void* systemWindow, bool sizePass, SkinNameList* skinNames);
+bool loadSkin(SkinObjectFactory& factory, const platform::PluginPlaces& places, void* systemWindow, bool sizePass,
+              SkinNameList* skinNames);
 
 // The same for a context made by the caller (a tool loading any folder).
 bool loadSkin(SkinObjectFactory& factory, SkinContext& context);

@@ -64,7 +64,7 @@ int createWizard(SkinEditor& editor, const char* typeName, TagList& tags, SkinCo
                                active, skinCoordinate(style));
   const int32_t entriesBefore = editor.wizardEntries.count;
   GrowArray<WizardPresetName> names;
-  if (!loadWizardFile(source, number, context.constants, names, editor.wizardEntries, &context.wizardFiles)) {
+  if (!loadWizardFile(context.places.folder, source, number, context.constants, names, editor.wizardEntries, &context.wizardFiles)) {
     delete menu;
     return 0;
   }

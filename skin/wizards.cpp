@@ -61,9 +61,9 @@ bool readAssignments(const XmlNode* preset, int16_t wizard, int16_t presetNumber
 
 }  // namespace
 
-bool wizardSourcePath(const char* source, char (&path)[kMaxWizardPath + 1]) {
+bool wizardSourcePath(const std::string& pluginFolder, const char* source, char (&path)[kMaxWizardPath + 1]) {
   if (source == nullptr || !platform::isContainedRelativePath(source)) return false;
-  const std::string full = platform::moduleFolder() + platform::nativeRelativePath(source);
+  const std::string full = pluginFolder + platform::nativeRelativePath(source);
   if (full.size() > static_cast<std::size_t>(kMaxWizardPath)) return false;
   std::memcpy(path, full.c_str(), full.size() + 1);
   return true;
@@ -125,7 +125,7 @@ bool WizardFileCache::find(const platform::FileIdentity& identity, const XmlNode
 
 void WizardFileCache::add(const platform::FileIdentity& identity, XmlNode* root) { files_.push_back({identity, root}); }
 
-bool loadWizardFile(const char* source, int16_t wizard, SkinExpression& constants,
+bool loadWizardFile(const std::string& pluginFolder, const char* source, int16_t wizard, SkinExpression& constants,
                     GrowArray<WizardPresetName>& names, GrowArray<WizardEntry>& entries, WizardFileCache* cache) {
   if (cache != nullptr && cache->recordsLeft <= 0) {
     wizardError(kTooManyRecords);
@@ -135,7 +135,7 @@ bool loadWizardFile(const char* source, int16_t wizard, SkinExpression& constant
     if (cache != nullptr && cache->note) cache->note(std::string("source '") + (source != nullptr ? source : "") + "' " + text);
   };
   char path[kMaxWizardPath + 1];
-  if (!wizardSourcePath(source, path)) {
+  if (!wizardSourcePath(pluginFolder, source, path)) {
     wizardError("Source file for wizard not found");
     note("is no relative name inside the plug-in folder (or the path is too long)");
     return false;
@@ -148,7 +148,7 @@ bool loadWizardFile(const char* source, int16_t wizard, SkinExpression& constant
   }
   // The file must lie in the plug-in folder its name is relative to, links
   // resolved.
-  const std::string realFolder = platform::realFolderPath(platform::moduleFolder());
+  const std::string realFolder = platform::realFolderPath(pluginFolder);
   platform::InputFile file;
   const platform::ReadStatus opened = realFolder.empty() ? platform::ReadStatus::Missing : file.open(path, realFolder);
   if (opened != platform::ReadStatus::Ok) {

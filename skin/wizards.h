@@ -58,11 +58,11 @@ constexpr int32_t kMaxWizardPresets = 1024;
 constexpr int kMaxWizardPath = 259;
 
 // The full path of the wizard file named by a skin's `source` tag: the
-// plug-in folder followed by source (backslashes as the system's separator).
+// plug-in folder (pluginFolder, ending in the separator) followed by source (backslashes as the system's separator).
 // False, and path untouched, when source would leave the plug-in folder (an
 // absolute path, a drive letter, a ".." component, an empty name) or the
 // full path would exceed kMaxWizardPath characters.
-bool wizardSourcePath(const char* source, char (&path)[kMaxWizardPath + 1]);
+bool wizardSourcePath(const std::string& pluginFolder, const char* source, char (&path)[kMaxWizardPath + 1]);
 
 // The elements the wizards of one load read in all (each child of a
 // settings element and of a PRESET counts one), at most: each wizard walks
@@ -111,12 +111,12 @@ class WizardFileCache {
   std::vector<File> files_;
 };
 
-// Locates, reads and parses the wizard file of `source` (through cache when
-// given), then reads its presets as above. Only a regular file whose real
-// path lies inside the plug-in folder's is read. Each failure shows its
+// Locates the wizard file of `source` in pluginFolder, reads and parses it
+// (through cache when given), then reads its presets as above. Only a
+// regular file whose real path lies inside the plug-in folder's is read. Each failure shows its
 // message: "Source file for wizard not found", "Error reading wizard file",
 // "Missing <settings> tag in wizard file", or those of readWizardPresets.
-bool loadWizardFile(const char* source, int16_t wizard, SkinExpression& constants,
+bool loadWizardFile(const std::string& pluginFolder, const char* source, int16_t wizard, SkinExpression& constants,
                     GrowArray<WizardPresetName>& names, GrowArray<WizardEntry>& entries,
                     WizardFileCache* cache = nullptr);
 

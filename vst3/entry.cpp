@@ -8,14 +8,8 @@
 #include "platform/module_path.h"
 
 // Exported under these names by vst3/tonmark_vst3.def.
-extern "C" vst3::IPluginFactory* TONMARK_VST3_API tonmarkGetPluginFactory() {
-  vst3plugin::findBundleResources();
-  return vst3plugin::factory();
-}
-extern "C" bool TONMARK_VST3_API tonmarkInitDll() {
-  vst3plugin::findBundleResources();
-  return true;
-}
+extern "C" vst3::IPluginFactory* TONMARK_VST3_API tonmarkGetPluginFactory() { return vst3plugin::factory(); }
+extern "C" bool TONMARK_VST3_API tonmarkInitDll() { return true; }
 extern "C" bool TONMARK_VST3_API tonmarkExitDll() { return true; }
 
 // Keeps the library's own module handle, so the plug-in finds its bundle
@@ -31,13 +25,9 @@ extern "C" int __stdcall DllMain(void* module, unsigned long reason, void* reser
 
 #define TONMARK_EXPORT extern "C" __attribute__((visibility("default")))
 
-TONMARK_EXPORT vst3::IPluginFactory* GetPluginFactory() {
-  vst3plugin::findBundleResources();
-  return vst3plugin::factory();
-}
+TONMARK_EXPORT vst3::IPluginFactory* GetPluginFactory() { return vst3plugin::factory(); }
 TONMARK_EXPORT bool ModuleEntry(void* sharedLibraryHandle) {
   (void)sharedLibraryHandle;
-  vst3plugin::findBundleResources();
   return true;
 }
 TONMARK_EXPORT bool ModuleExit() { return true; }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gui_timer.h"
@@ -283,7 +284,9 @@ class Component final : public IComponent,
                         public IUnitInfo,
                         public plugin::CoreListener {
  public:
-  Component() { core_ = plugin::Core::create(this, createAmpEditor); }
+  explicit Component(const platform::PluginPlaces& places) {
+    core_ = plugin::Core::create(this, createAmpEditor, places);
+  }
 
   ~Component() {
     if (view_ != nullptr) view_->detachFromOwner();
@@ -777,6 +780,8 @@ void View::onTimer() {
 
 class Factory final : public IPluginFactory3 {
  public:
+  explicit Factory(platform::PluginPlaces places) : places_(std::move(places)) {}
+
   tresult TONMARK_VST3_API queryInterface(const TUID iid, void** obj) override {
     if (obj == nullptr) return kInvalidArgument;
     *obj = nullptr;
@@ -787,7 +792,8 @@ class Factory final : public IPluginFactory3 {
     }
     return kNoInterface;
   }
-  // One static object for the module's life: counting changes nothing.
+  // Owned by whoever made it (the module: one static object for its life):
+  // counting changes nothing.
   uint32 TONMARK_VST3_API addRef() override { return 1; }
   uint32 TONMARK_VST3_API release() override { return 1; }
 
@@ -847,7 +853,7 @@ class Factory final : public IPluginFactory3 {
     if (obj == nullptr) return kInvalidArgument;
     *obj = nullptr;
     if (cid == nullptr || iid == nullptr || !sameUid(cid, kComponentCid)) return kNoInterface;
-    auto* component = new (std::nothrow) Component();
+    auto* component = new (std::nothrow) Component(places_);
     if (component == nullptr) return kOutOfMemory;
     if (!component->valid()) {
       component->release();
@@ -861,28 +867,36 @@ class Factory final : public IPluginFactory3 {
  private:
   static constexpr const char* kSubCategories = "Fx|Distortion";
   static constexpr const char* kInterfaceVersion = "VST 3.7.0";
+
+  const platform::PluginPlaces places_;
 };
+
+void destroyFactory(IPluginFactory3* made) { delete static_cast<Factory*>(made); }
 
 }  // namespace
 
 IPluginFactory3* factory() {
-  static Factory instance;
+  static Factory instance(bundlePlaces());
   return &instance;
 }
 
-void findBundleResources() {
+FactoryPtr makeFactory(platform::PluginPlaces places) {
+  return FactoryPtr(new Factory(std::move(places)), destroyFactory);
+}
+
+platform::PluginPlaces bundlePlaces() {
   // <bundle>/Contents/<architecture>/<library>: the data is in
   // <bundle>/Contents/Resources.
   const std::string folder = platform::moduleFolder();
-  if (folder.size() < 2) return;
+  if (folder.size() < 2) return platform::PluginPlaces(folder);
   const std::string::size_type archEnd = folder.size() - 1;
   const std::string::size_type archStart = folder.find_last_of("/\\", archEnd - 1);
-  if (archStart == std::string::npos) return;
+  if (archStart == std::string::npos) return platform::PluginPlaces(folder);
   const std::string contents = folder.substr(0, archStart + 1);
   const std::string::size_type nameStart = contents.find_last_of("/\\", contents.size() - 2);
   const std::string name = contents.substr(nameStart == std::string::npos ? 0 : nameStart + 1);
-  if (name.size() < 9 || name.compare(0, 8, "Contents") != 0) return;
-  platform::setModuleFolderOverride(contents + "Resources" + folder.substr(archEnd));
+  if (name.size() < 9 || name.compare(0, 8, "Contents") != 0) return platform::PluginPlaces(folder);
+  return platform::PluginPlaces(contents + "Resources" + folder.substr(archEnd));
 }
 
 }  // namespace vst3plugin

@@ -8,10 +8,6 @@
 namespace platform {
 namespace {
 
-std::string& folderOverride() {
-  static std::string folder;
-  return folder;
-}
 
 // Any address inside this module: the library that links this file.
 void anchor() {}
@@ -36,16 +32,11 @@ std::string modulePath() {
 }
 
 std::string moduleFolder() {
-  if (!folderOverride().empty()) return folderOverride();
   std::string path = modulePath();
   std::string::size_type slash = path.rfind('/');
   if (slash == std::string::npos) return {};
   return path.substr(0, slash + 1);
 }
 
-void setModuleFolderOverride(const std::string& folder) {
-  folderOverride() = folder;
-  if (!folder.empty() && folder.back() != '/') folderOverride() += '/';
-}
 
 }  // namespace platform

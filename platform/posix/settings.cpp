@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "platform/settings.h"
 #include "platform/settings_file.h"
@@ -14,9 +15,7 @@ namespace platform {
 
 namespace {
 
-std::string storePath() {
-  std::string path = detail::testStorePath();
-  if (!path.empty()) return path;
+std::string systemStorePath() {
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   if (xdg != nullptr && xdg[0] == '/') return std::string(xdg) + "/Velkora/Tonmark/settings";
   const char* home = std::getenv("HOME");
@@ -35,8 +34,14 @@ bool makeFolders(const std::string& file) {
 
 }  // namespace
 
-bool readSkinName(std::string& name) {
-  const std::string path = storePath();
+SettingsStore::SettingsStore() : file_(detail::environmentStorePath()) {}
+
+SettingsStore::SettingsStore(std::string file) : file_(std::move(file)) {
+  if (file_.empty()) file_ = detail::environmentStorePath();
+}
+
+bool SettingsStore::readSkinName(std::string& name) const {
+  const std::string path = file_.empty() ? systemStorePath() : file_;
   std::string value;
   if (path.empty() || !detail::readSetting(path, "SkinName", value)) return false;
   if (value.size() > kMaxSkinNameLength) return false;
@@ -44,16 +49,14 @@ bool readSkinName(std::string& name) {
   return true;
 }
 
-bool writeSkinName(const std::string& name) {
-  const std::string path = storePath();
+bool SettingsStore::writeSkinName(const std::string& name) const {
+  const std::string path = file_.empty() ? systemStorePath() : file_;
   if (path.empty() || name.size() > kMaxSkinNameLength) return false;
   return detail::writeSetting(path, "SkinName", name);
 }
 
-void setSettingsFileOverride(const std::string& path) { detail::setOverridePath(path); }
-
-std::string settingsFolder() {
-  const std::string path = storePath();
+std::string SettingsStore::folder() const {
+  const std::string path = file_.empty() ? systemStorePath() : file_;
   const std::string::size_type slash = path.rfind('/');
   if (slash == std::string::npos) return {};
   return path.substr(0, slash + 1);

@@ -7,10 +7,6 @@ namespace {
 
 HMODULE g_module = nullptr;
 
-std::string& folderOverride() {
-  static std::string folder;
-  return folder;
-}
 
 // Any address inside this module, for when DllMain has not run (a test
 // program that links the code statically).
@@ -37,16 +33,11 @@ std::string modulePath() {
 }
 
 std::string moduleFolder() {
-  if (!folderOverride().empty()) return folderOverride();
   std::string path = modulePath();
   std::string::size_type slash = path.find_last_of("\\/");
   if (slash == std::string::npos) return {};
   return path.substr(0, slash + 1);
 }
 
-void setModuleFolderOverride(const std::string& folder) {
-  folderOverride() = folder;
-  if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folderOverride() += '\\';
-}
 
 }  // namespace platform

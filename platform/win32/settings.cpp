@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "platform/settings.h"
 #include "platform/settings_file.h"
@@ -11,10 +12,7 @@ namespace platform {
 
 namespace {
 
-std::string& registryKey() {
-  static std::string key = "Software\\Velkora\\Tonmark";
-  return key;
-}
+constexpr const char* kRegistryKey = "Software\\Velkora\\Tonmark";
 
 bool makeFolders(const std::string& file) {
   for (std::string::size_type i = 0; i < file.size(); ++i) {
@@ -28,8 +26,21 @@ bool makeFolders(const std::string& file) {
 
 }  // namespace
 
-bool readSkinName(std::string& name) {
-  const std::string file = detail::testStorePath();
+SettingsStore::SettingsStore() : file_(detail::environmentStorePath()), registryKey_(kRegistryKey) {}
+
+SettingsStore::SettingsStore(std::string file) : file_(std::move(file)), registryKey_(kRegistryKey) {
+  if (file_.empty()) file_ = detail::environmentStorePath();
+}
+
+SettingsStore SettingsStore::inRegistryKey(std::string key) {
+  SettingsStore store;
+  store.file_.clear();
+  store.registryKey_ = std::move(key);
+  return store;
+}
+
+bool SettingsStore::readSkinName(std::string& name) const {
+  const std::string& file = file_;
   if (!file.empty()) {
     std::string value;
     if (!detail::readSetting(file, "SkinName", value) || value.size() > kMaxSkinNameLength) return false;
@@ -37,7 +48,7 @@ bool readSkinName(std::string& name) {
     return true;
   }
   HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, registryKey().c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, registryKey_.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
   char buffer[kMaxSkinNameLength + 1] = {};
   DWORD type = 0;
   DWORD size = sizeof buffer;
@@ -52,12 +63,12 @@ bool readSkinName(std::string& name) {
   return true;
 }
 
-bool writeSkinName(const std::string& name) {
+bool SettingsStore::writeSkinName(const std::string& name) const {
   if (name.size() > kMaxSkinNameLength) return false;
-  const std::string file = detail::testStorePath();
+  const std::string& file = file_;
   if (!file.empty()) return detail::writeSetting(file, "SkinName", name);
   HKEY key = nullptr;
-  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, registryKey().c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, registryKey_.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                       KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS) {
     return false;
   }
@@ -67,10 +78,8 @@ bool writeSkinName(const std::string& name) {
   return result == ERROR_SUCCESS;
 }
 
-void setSettingsFileOverride(const std::string& path) { detail::setOverridePath(path); }
-
-std::string settingsFolder() {
-  std::string path = detail::testStorePath();
+std::string SettingsStore::folder() const {
+  const std::string& path = file_;
   if (path.empty()) {
     const char* appData = std::getenv("APPDATA");
     if (appData == nullptr || *appData == '\0') return {};
@@ -83,10 +92,6 @@ std::string settingsFolder() {
 
 bool writeFileAtomically(const std::string& path, const std::string& contents) {
   return detail::replaceFileAtomically(path, contents);
-}
-
-void setSettingsRegistryKeyOverride(const std::string& key) {
-  registryKey() = key.empty() ? std::string("Software\\Velkora\\Tonmark") : key;
 }
 
 namespace detail {

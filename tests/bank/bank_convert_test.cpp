@@ -112,7 +112,7 @@ TEST(BankConvert, ChunkRecordsAreThePluginsProgramRecords) {
   ASSERT_TRUE(bank::toFxFile(programs, fxfiles::Kind::BankChunk, file, error, warning));
   ASSERT_EQ(file.chunk.size(), static_cast<std::size_t>(AmpEffect::kBankChunkSize));
 
-  std::unique_ptr<AmpEffect> effect(new AmpEffect(nullptr, nullptr));
+  std::unique_ptr<AmpEffect> effect(new AmpEffect(nullptr, nullptr, {}));
   effect->setChunk(file.chunk.data(), static_cast<VstInt32>(file.chunk.size()), false);
   for (int p = 0; p < 16; ++p) {
     const ProgramRecord& record = effect->programRecord(p);
@@ -193,9 +193,7 @@ TEST(DefaultBank, TheBuiltBankIsTheFactorySource) {
   const std::vector<bank::Program> programs = factoryPrograms();
   std::vector<std::string> messages;
   platform::setMessageSink(collect, &messages);
-  platform::setModuleFolderOverride(std::string(TONMARK_PLUGIN_DIR) + platform::pathSeparator());
-  std::unique_ptr<AmpEffect> effect(new AmpEffect(nullptr, nullptr));
-  platform::setModuleFolderOverride("");
+  std::unique_ptr<AmpEffect> effect(new AmpEffect(nullptr, nullptr, platform::PluginPlaces(TONMARK_PLUGIN_DIR)));
   platform::setMessageSink(nullptr, nullptr);
 
   EXPECT_TRUE(messages.empty()) << messages.front();

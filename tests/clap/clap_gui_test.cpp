@@ -49,16 +49,13 @@ class ClapEditor : public ::testing::Test {
     setenv("TONMARK_MESSAGE_LOG", (scratch + "_messages").c_str(), 1);
     ASSERT_TRUE(library.load(std::string(TONMARK_PLUGIN_DIR) + "/Tonmark.clap")) << library.error();
     connection = std::make_unique<xtest::Connection>();
-    // The in-process editors below read the built skins too.
-    platform::setModuleFolderOverride(std::string(TONMARK_PLUGIN_DIR) + "/");
   }
-  void TearDown() override { platform::setModuleFolderOverride(""); }
 
   // Where the default skin puts the control of a tag, from the same editor
   // opened in-process.
   template <typename View>
   CRect viewRect(int32_t tag) {
-    auto effect = std::make_unique<AmpEffect>(quietHost, createAmpEditor);
+    auto effect = std::make_unique<AmpEffect>(quietHost, createAmpEditor, platform::PluginPlaces(TONMARK_PLUGIN_DIR));
     CRect rect;
     ERect* r = nullptr;
     effect->getEditor()->getRect(&r);
@@ -106,7 +103,7 @@ TEST_F(ClapEditor, AnnouncesAnEmbeddedX11EditorOfTheSkinsSize) {
   EXPECT_FALSE(gui->create(in.plugin(), "x11", false));  // once
   EXPECT_EQ(in.timerCount(), 1u);
 
-  auto effect = std::make_unique<AmpEffect>(quietHost, createAmpEditor);
+  auto effect = std::make_unique<AmpEffect>(quietHost, createAmpEditor, platform::PluginPlaces(TONMARK_PLUGIN_DIR));
   ERect* r = nullptr;
   effect->getEditor()->getRect(&r);
   uint32_t w = 0, h = 0;

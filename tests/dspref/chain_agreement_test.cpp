@@ -264,7 +264,7 @@ Agreement compare(const Case& c, float sr, Blocks blocks = Blocks::Mixed, bool a
   std::vector<float> left, right;
   makeSignal(c.signal, sr, n, left, right);
 
-  std::unique_ptr<AmpEffect> product(new AmpEffect(nullptr, nullptr));
+  std::unique_ptr<AmpEffect> product(new AmpEffect(nullptr, nullptr, {}));
   std::unique_ptr<tonref::ReferenceEffect> reference(new tonref::ReferenceEffect());
   if (c.hostPrepares) {
     setUp(*product, c, sr);

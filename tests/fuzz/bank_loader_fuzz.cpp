@@ -22,7 +22,7 @@ VstIntPtr VSTCALLBACK host(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*
 AmpEffect& effect() {
   static AmpEffect* instance = [] {
     platform::setMessageSink(countMessage, nullptr);
-    return new AmpEffect(host, nullptr);
+    return new AmpEffect(host, nullptr, {});
   }();
   return *instance;
 }

@@ -15,7 +15,7 @@
 #include "gui/cframe.h"
 #include "gui/headless_backend.h"
 #include "platform/message_box.h"
-#include "platform/module_path.h"
+#include "platform/plugin_places.h"
 #include "platform/settings.h"
 #include "vst/audio_effect_x.h"
 
@@ -79,10 +79,8 @@ struct Setup {
     writeBmp(folder + "c.bmp", 1, 1, 0xFFFFFF);
     skinFile = folder + "skin.xml";
     std::ofstream(skinFile) << "<GUI/>";
-    platform::setModuleFolderOverride(plugin.string() + "/");
-    platform::setSettingsFileOverride((plugin / "settings").string());
     effect = new FuzzEffect;
-    editor = new AmpEditor(effect);
+    editor = new AmpEditor(effect, platform::PluginPlaces(plugin.string(), platform::SettingsStore((plugin / "settings").string())));
   }
 };
 

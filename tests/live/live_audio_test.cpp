@@ -179,8 +179,7 @@ TEST_F(LiveAudio, RecordingEqualsTheVst2RenderAfterTheReportedLatency) {
 // signal plays: each reaches the sound at a block boundary; before it the
 // recording is the render without it, after it the render with it.
 TEST_F(LiveAudio, ProgramAndControlChangeReachTheSound) {
-  platform::setModuleFolderOverride(TONMARK_PLUGIN_DIR);
-  auto core = plugin::Core::create(nullptr, nullptr);
+  auto core = plugin::Core::create(nullptr, nullptr, platform::PluginPlaces(TONMARK_PLUGIN_DIR));
   ASSERT_NE(core, nullptr);
   const std::vector<float> program4 = core->programValues(4);
 

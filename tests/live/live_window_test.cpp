@@ -111,9 +111,8 @@ class LiveWindow : public ::testing::Test {
   };
   Offscreen offscreenEditor() {
     setenv("TONMARK_SETTINGS_FILE", settings_.c_str(), 1);
-    platform::setModuleFolderOverride(std::string(TONMARK_PLUGIN_DIR) + "/");
     Offscreen o;
-    o.effect = std::make_unique<AmpEffect>(host, createAmpEditor);
+    o.effect = std::make_unique<AmpEffect>(host, createAmpEditor, platform::PluginPlaces(TONMARK_PLUGIN_DIR));
     o.effect->dispatcher(effEditOpen, 0, 0, nullptr, 0);
     o.editor = dynamic_cast<SkinEditor*>(o.effect->getEditor());
     if (o.editor != nullptr) o.effect->dispatcher(effEditIdle, 0, 0, nullptr, 0);

@@ -34,6 +34,10 @@ VstIntPtr VSTCALLBACK quietHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, 
 }
 
 // What the UI told its host.
+// The test's own editor (for positions and the expected picture) reads the
+// same skins and bank as the bundle's.
+platform::PluginPlaces bundlePlaces() { return platform::PluginPlaces(lv2test::bundleDir()); }
+
 struct Heard {
   enum Kind { kWrite, kGrab, kRelease };
   Kind kind;
@@ -52,9 +56,6 @@ class Lv2Ui : public ::testing::Test {
     std::remove(log.c_str());
     setenv("TONMARK_SETTINGS_FILE", settings.c_str(), 1);
     setenv("TONMARK_MESSAGE_LOG", log.c_str(), 1);
-    // The test's own editor (for positions and the expected picture) reads
-    // the same skins and bank as the bundle's.
-    platform::setModuleFolderOverride(lv2test::bundleDir());
     host = suil_host_new(
         [](SuilController c, uint32_t port, uint32_t size, uint32_t protocol, const void* buffer) {
           if (protocol == 0 && size == sizeof(float)) {
@@ -70,14 +71,13 @@ class Lv2Ui : public ::testing::Test {
     if (ui != nullptr) suil_instance_free(ui);
     if (host != nullptr) suil_host_free(host);
     if (parent != 0) connection.destroyWindow(parent);
-    platform::setModuleFolderOverride("");
   }
 
   // Opens the UI in a new host window of the editor's size (as the UI
   // asks through ui:resize).
   bool open() {
     // The editor's size, as the UI will ask for it.
-    AmpEffect sizing(quietHost, createAmpEditor);
+    AmpEffect sizing(quietHost, createAmpEditor, bundlePlaces());
     ERect* r = nullptr;
     if (!sizing.getEditor()->getRect(&r) || r == nullptr) return false;
     width = r->right - r->left;
@@ -110,7 +110,7 @@ class Lv2Ui : public ::testing::Test {
   };
   static Reference reference(const std::vector<std::pair<int32_t, float>>& values = {}) {
     Reference ref;
-    ref.effect = std::make_unique<AmpEffect>(quietHost, createAmpEditor);
+    ref.effect = std::make_unique<AmpEffect>(quietHost, createAmpEditor, bundlePlaces());
     for (const auto& [index, value] : values) ref.effect->setParameter(index, value);
     ref.effect->dispatcher(effEditOpen, 0, 0, nullptr, 0);
     ref.editor = dynamic_cast<SkinEditor*>(ref.effect->getEditor());

@@ -87,6 +87,38 @@ TEST(MessageBox, AFoldingShowsARunOfIdenticalMessagesAsOne) {
                                             "Bitmap not found|knob.bmp", "Bitmap not found|knob.bmp"}));
 }
 
+// Two loads on two threads (two editors) each fold their own messages; a
+// thread without a folding is not held back by another thread's.
+TEST(MessageBox, AFoldingFoldsOnlyTheMessagesOfItsOwnThread) {
+  struct Seen {
+    std::mutex m;
+    std::vector<std::string> lines;
+  } seen;
+  platform::setMessageSink(
+      [](void* user, const char* title, const char* text) {
+        auto* s = static_cast<Seen*>(user);
+        std::lock_guard<std::mutex> lock(s->m);
+        s->lines.push_back(std::string(title) + "|" + text);
+      },
+      &seen);
+  {
+    platform::MessageFolding folding;
+    platform::showMessage("A", "a");
+    platform::showMessage("A", "a");
+    std::thread([] {
+      platform::showMessage("B", "b");
+      platform::showMessage("B", "b");
+    }).join();
+    std::thread([] {
+      platform::MessageFolding own;
+      for (int i = 0; i < 3; ++i) platform::showMessage("C", "c");
+    }).join();
+    EXPECT_EQ(seen.lines, (std::vector<std::string>{"B|b", "B|b", "C|c\n\n(3 times in a row)"}));
+  }
+  platform::setMessageSink(nullptr, nullptr);
+  EXPECT_EQ(seen.lines.back(), "A|a\n\n(2 times in a row)");
+}
+
 // A sink runs with no lock held: it may show a message itself and replace
 // the sink (the next message then goes to the log).
 TEST(MessageBox, ASinkMayShowAMessageAndReplaceTheSink) {

@@ -19,26 +19,21 @@ class Settings : public testing::Test {
   // One folder per test: ctest runs the tests in parallel.
   std::filesystem::path dir_ = testscratch::path("tonmark_settings");
   std::filesystem::path file_ = dir_ / "Velkora" / "Tonmark" / "settings";
-  void SetUp() override {
-    std::filesystem::remove_all(dir_);
-    platform::setSettingsFileOverride(file_.string());
-  }
-  void TearDown() override {
-    platform::setSettingsFileOverride("");
-    std::filesystem::remove_all(dir_);
-  }
+  platform::SettingsStore store_{file_.string()};
+  void SetUp() override { std::filesystem::remove_all(dir_); }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
 };
 
 TEST_F(Settings, RoundTripCreatesTheFolders) {
   std::string name = "unchanged";
-  EXPECT_FALSE(platform::readSkinName(name));
+  EXPECT_FALSE(store_.readSkinName(name));
   EXPECT_EQ(name, "unchanged");
-  ASSERT_TRUE(platform::writeSkinName("blues"));
+  ASSERT_TRUE(store_.writeSkinName("blues"));
   EXPECT_EQ(readAll(file_), "SkinName=blues\n");
-  ASSERT_TRUE(platform::readSkinName(name));
+  ASSERT_TRUE(store_.readSkinName(name));
   EXPECT_EQ(name, "blues");
-  ASSERT_TRUE(platform::writeSkinName("Metal"));
-  ASSERT_TRUE(platform::readSkinName(name));
+  ASSERT_TRUE(store_.writeSkinName("Metal"));
+  ASSERT_TRUE(store_.readSkinName(name));
   EXPECT_EQ(name, "Metal");
   // Only the settings file is left: the temporary one was renamed over it.
   int files = 0;
@@ -53,24 +48,24 @@ TEST_F(Settings, OtherLinesAreKept) {
   std::filesystem::create_directories(file_.parent_path());
   std::ofstream(file_, std::ios::binary) << "# mine\r\nWindow=3\nSkinName=old\nSkinName=older\nLast=1";
   std::string name;
-  ASSERT_TRUE(platform::readSkinName(name));
+  ASSERT_TRUE(store_.readSkinName(name));
   EXPECT_EQ(name, "old");
-  ASSERT_TRUE(platform::writeSkinName("new one"));
+  ASSERT_TRUE(store_.writeSkinName("new one"));
   EXPECT_EQ(readAll(file_), "# mine\nWindow=3\nSkinName=new one\nLast=1\n");
 }
 
 TEST_F(Settings, RefusesWhatCannotBeStored) {
-  EXPECT_FALSE(platform::writeSkinName(std::string(platform::kMaxSkinNameLength + 1, 'x')));
-  EXPECT_FALSE(platform::writeSkinName("two\nlines"));
-  EXPECT_TRUE(platform::writeSkinName(std::string(platform::kMaxSkinNameLength, 'x')));
+  EXPECT_FALSE(store_.writeSkinName(std::string(platform::kMaxSkinNameLength + 1, 'x')));
+  EXPECT_FALSE(store_.writeSkinName("two\nlines"));
+  EXPECT_TRUE(store_.writeSkinName(std::string(platform::kMaxSkinNameLength, 'x')));
   // A value too long for the engine reads as missing.
   std::ofstream(file_, std::ios::binary) << "SkinName=" << std::string(platform::kMaxSkinNameLength + 1, 'y');
   std::string name;
-  EXPECT_FALSE(platform::readSkinName(name));
+  EXPECT_FALSE(store_.readSkinName(name));
   // A folder where the file should be cannot be written.
   std::filesystem::remove_all(dir_);
   std::filesystem::create_directories(file_);
-  EXPECT_FALSE(platform::writeSkinName("blues"));
+  EXPECT_FALSE(store_.writeSkinName("blues"));
 }
 
 #ifndef _WIN32
@@ -85,7 +80,6 @@ void setEnv(const char* name, const char* value) {
 // The store outside tests: the per-user file under XDG_CONFIG_HOME, or
 // ~/.config. Both point into the test's own folder here.
 TEST_F(Settings, PerUserFileOutsideTests) {
-  platform::setSettingsFileOverride("");
   const char* oldXdg = std::getenv("XDG_CONFIG_HOME");
   const char* oldHome = std::getenv("HOME");
   const char* oldTest = std::getenv("TONMARK_SETTINGS_FILE");
@@ -94,17 +88,21 @@ TEST_F(Settings, PerUserFileOutsideTests) {
   setEnv("TONMARK_SETTINGS_FILE", nullptr);
 
   setEnv("XDG_CONFIG_HOME", (dir_ / "xdg").c_str());
-  ASSERT_TRUE(platform::writeSkinName("blues"));
+  ASSERT_TRUE(platform::SettingsStore().writeSkinName("blues"));
   EXPECT_EQ(readAll(dir_ / "xdg" / "Velkora" / "Tonmark" / "settings"), "SkinName=blues\n");
 
   setEnv("XDG_CONFIG_HOME", nullptr);
   setEnv("HOME", (dir_ / "home").c_str());
-  ASSERT_TRUE(platform::writeSkinName("Metal"));
+  ASSERT_TRUE(platform::SettingsStore().writeSkinName("Metal"));
   EXPECT_EQ(readAll(dir_ / "home" / ".config" / "Velkora" / "Tonmark" / "settings"), "SkinName=Metal\n");
 
-  // The environment variable of tests and tools comes before both.
+  // The environment variable of tests and tools comes before both, and a
+  // store given a file of its own before the variable.
   setEnv("TONMARK_SETTINGS_FILE", (dir_ / "env-settings").c_str());
-  ASSERT_TRUE(platform::writeSkinName("env"));
+  ASSERT_TRUE(platform::SettingsStore().writeSkinName("env"));
+  EXPECT_EQ(readAll(dir_ / "env-settings"), "SkinName=env\n");
+  ASSERT_TRUE(platform::SettingsStore((dir_ / "own-settings").string()).writeSkinName("own"));
+  EXPECT_EQ(readAll(dir_ / "own-settings"), "SkinName=own\n");
   EXPECT_EQ(readAll(dir_ / "env-settings"), "SkinName=env\n");
 
   setEnv("XDG_CONFIG_HOME", oldXdg ? savedXdg.c_str() : nullptr);
@@ -114,18 +112,15 @@ TEST_F(Settings, PerUserFileOutsideTests) {
 #else
 // Under wine: the registry value, in a key of the test's own.
 TEST_F(Settings, RegistryValueOnWindows) {
-  platform::setSettingsFileOverride("");
-  platform::setSettingsRegistryKeyOverride("Software\\Velkora\\TonmarkSettingsTest");
-  ASSERT_TRUE(platform::writeSkinName("blues"));
+  const platform::SettingsStore store = platform::SettingsStore::inRegistryKey("Software\\Velkora\\TonmarkSettingsTest");
+  ASSERT_TRUE(store.writeSkinName("blues"));
   std::string name;
-  ASSERT_TRUE(platform::readSkinName(name));
+  ASSERT_TRUE(store.readSkinName(name));
   EXPECT_EQ(name, "blues");
-  ASSERT_TRUE(platform::writeSkinName("Metal"));
-  ASSERT_TRUE(platform::readSkinName(name));
+  ASSERT_TRUE(store.writeSkinName("Metal"));
+  ASSERT_TRUE(store.readSkinName(name));
   EXPECT_EQ(name, "Metal");
-  platform::setSettingsRegistryKeyOverride("Software\\Velkora\\TonmarkSettingsTestMissing");
-  EXPECT_FALSE(platform::readSkinName(name));
-  platform::setSettingsRegistryKeyOverride("");
+  EXPECT_FALSE(platform::SettingsStore::inRegistryKey("Software\\Velkora\\TonmarkSettingsTestMissing").readSkinName(name));
 }
 #endif
 

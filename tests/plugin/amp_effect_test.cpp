@@ -38,7 +38,7 @@ ListeningEditor& editorOf(AmpEffect& effect) { return *static_cast<ListeningEdit
 // Records the calls that subclasses can intercept.
 class TracingEffect : public AmpEffect {
  public:
-  TracingEffect() : AmpEffect(quietHost, listeningEditor) {}
+  TracingEffect() : AmpEffect(quietHost, listeningEditor, {}) {}
   void setProgram(VstInt32 program) override {
     trace += 'P';
     trace += std::to_string(program);
@@ -65,7 +65,7 @@ class TracingEffect : public AmpEffect {
 const unsigned char* bytesOf(const std::vector<char>& v) { return reinterpret_cast<const unsigned char*>(v.data()); }
 
 TEST(AmpEffectEditor, IsAttachedLastAndHearsNothingOfTheConstruction) {
-  AmpEffect* effect = new AmpEffect(quietHost, listeningEditor);
+  AmpEffect* effect = new AmpEffect(quietHost, listeningEditor, {});
   ASSERT_NE(effect->getEditor(), nullptr);
   EXPECT_EQ(effect->getAeffect()->flags, 57);
   EXPECT_TRUE(editorOf(*effect).heard.empty());
@@ -74,7 +74,7 @@ TEST(AmpEffectEditor, IsAttachedLastAndHearsNothingOfTheConstruction) {
 }
 
 TEST(AmpEffectEditor, HearsEveryChangeInRangeAndNothingElse) {
-  auto* effect = new AmpEffect(quietHost, listeningEditor);
+  auto* effect = new AmpEffect(quietHost, listeningEditor, {});
   effect->setParameter(7, 1.0f);
   effect->setParameter(11, 0.5f);
   effect->setParameter(-1, 0.5f);
@@ -84,7 +84,7 @@ TEST(AmpEffectEditor, HearsEveryChangeInRangeAndNothingElse) {
 }
 
 TEST(AmpEffectEditor, AProgramChangeIsHeardAsElevenChangesInIndexOrder) {
-  auto* effect = new AmpEffect(quietHost, listeningEditor);
+  auto* effect = new AmpEffect(quietHost, listeningEditor, {});
   std::vector<char> pattern = plugintest::patternBankChunk();
   effect->setChunk(pattern.data(), AmpEffect::kBankChunkSize, false);
   editorOf(*effect).heard.clear();
@@ -128,7 +128,7 @@ TEST(AmpEffectLoader, HandsAChunkBankToSetChunkAsTheBank) {
 // neither program's record takes the other's values.
 class InterruptedEffect : public AmpEffect {
  public:
-  InterruptedEffect() : AmpEffect(quietHost, listeningEditor) {}
+  InterruptedEffect() : AmpEffect(quietHost, listeningEditor, {}) {}
   void setParameter(VstInt32 index, float value) override {
     AmpEffect::setParameter(index, value);
     if (interruptAt == index) {

@@ -39,9 +39,9 @@ class Recorder : public plugin::CoreListener {
 };
 
 TEST(Core, ProcessesTheSamplesOfTheEffectDrivenAsAVst2HostDoes) {
-  auto core = plugin::Core::create(nullptr, nullptr);
+  auto core = plugin::Core::create(nullptr, nullptr, {});
   ASSERT_NE(core, nullptr);
-  auto* direct = new AmpEffect(quietHost, nullptr);
+  auto* direct = new AmpEffect(quietHost, nullptr, {});
   for (int program : {0, 10}) {
     core->setSampleRate(48000.0);
     core->setBlockSize(256);
@@ -73,7 +73,7 @@ TEST(Core, ProcessesTheSamplesOfTheEffectDrivenAsAVst2HostDoes) {
 }
 
 TEST(Core, ZeroFramesAndInPlaceBlocks) {
-  auto core = plugin::Core::create(nullptr, nullptr);
+  auto core = plugin::Core::create(nullptr, nullptr, {});
   core->activate();
   std::vector<float> left = testSignal(512), right = left;
   float* io[2] = {left.data(), right.data()};
@@ -84,7 +84,7 @@ TEST(Core, ZeroFramesAndInPlaceBlocks) {
 }
 
 TEST(Core, StateIsTheBankChunkAndTheCurrentProgram) {
-  auto core = plugin::Core::create(nullptr, nullptr);
+  auto core = plugin::Core::create(nullptr, nullptr, {});
   core->setProgram(6);
   core->setParameter(2, 0.125f);
   const std::vector<uint8_t> state = core->saveState();
@@ -92,7 +92,7 @@ TEST(Core, StateIsTheBankChunkAndTheCurrentProgram) {
   const std::vector<uint8_t> bank = core->bankChunk();
   EXPECT_TRUE(std::equal(bank.begin(), bank.end(), state.begin()));
 
-  auto other = plugin::Core::create(nullptr, nullptr);
+  auto other = plugin::Core::create(nullptr, nullptr, {});
   ASSERT_TRUE(other->loadState(state.data(), state.size()));
   EXPECT_EQ(other->currentProgram(), 6);
   EXPECT_EQ(other->parameter(2), 0.125f);
@@ -100,7 +100,7 @@ TEST(Core, StateIsTheBankChunkAndTheCurrentProgram) {
 }
 
 TEST(Core, RefusesStatesOfAnyOtherFormAndChangesNothing) {
-  auto core = plugin::Core::create(nullptr, nullptr);
+  auto core = plugin::Core::create(nullptr, nullptr, {});
   core->setProgram(3);
   const std::vector<uint8_t> before = core->saveState();
   ASSERT_EQ(before.size(), 2248u);
@@ -119,7 +119,7 @@ TEST(Core, RefusesStatesOfAnyOtherFormAndChangesNothing) {
 }
 
 TEST(Core, ABareBankChunkKeepsTheProgram) {
-  auto core = plugin::Core::create(nullptr, nullptr);
+  auto core = plugin::Core::create(nullptr, nullptr, {});
   core->setProgram(5);
   std::vector<uint8_t> bank = core->bankChunk();
   std::memcpy(bank.data() + 5 * 140 + 32 + 4 * 4, "\0\0\0\0", 4);  // program 5, Comp.Atk = 0
@@ -129,7 +129,7 @@ TEST(Core, ABareBankChunkKeepsTheProgram) {
 }
 
 TEST(Core, ParameterInfoNamesSymbolsAndSteps) {
-  auto core = plugin::Core::create(nullptr, nullptr);
+  auto core = plugin::Core::create(nullptr, nullptr, {});
   const plugin::ParameterInfo threshold = core->parameterInfo(0);
   EXPECT_STREQ(threshold.name, "Comp.Thresold");
   EXPECT_STREQ(threshold.symbol, "comp_threshold");
@@ -146,7 +146,7 @@ struct TextCase {
 };
 
 TEST(Core, DisplayTextsAndTheirInverse) {
-  auto core = plugin::Core::create(nullptr, nullptr);
+  auto core = plugin::Core::create(nullptr, nullptr, {});
   const TextCase cases[] = {{0, 0.7f, "-10.8"}, {7, 1.0f, "ON"},   {7, 0.0f, "OFF"},
                             {9, 0.5f, "8.50"},  {10, 0.25f, "25.00"}, {3, 0.2f, "50.0"}};
   for (const TextCase& c : cases) {
@@ -171,7 +171,7 @@ TEST(Core, DisplayTextsAndTheirInverse) {
 
 TEST(Core, TheEditorsCallsToTheHostReachTheListener) {
   Recorder recorder;
-  auto core = plugin::Core::create(&recorder, nullptr);
+  auto core = plugin::Core::create(&recorder, nullptr, {});
   AmpEffect& effect = core->effect();
   effect.beginEdit(3);
   effect.setParameterAutomated(3, 0.75f);
@@ -186,7 +186,7 @@ TEST(Core, TheEditorsCallsToTheHostReachTheListener) {
 }
 
 TEST(Core, ProgramsAndTheirNames) {
-  auto core = plugin::Core::create(nullptr, nullptr);
+  auto core = plugin::Core::create(nullptr, nullptr, {});
   core->setProgram(10);
   char name[] = "A name of exactly thirty-one ch+";
   core->effect().setProgramName(name);
@@ -217,13 +217,13 @@ class SizedEditor : public AEffEditor {
 AEffEditor* makeSizedEditor(AudioEffectX* effect) { return new SizedEditor(effect); }
 
 TEST(Core, TheEditorComesFromTheFactoryTheModuleHandsIn) {
-  auto without = plugin::Core::create(nullptr, nullptr);
+  auto without = plugin::Core::create(nullptr, nullptr, {});
   EXPECT_FALSE(without->hasEditor());
   int32_t w = 0, h = 0;
   EXPECT_FALSE(without->editorSize(w, h));
   EXPECT_FALSE(without->openEditor(reinterpret_cast<void*>(1)));
 
-  auto with = plugin::Core::create(nullptr, makeSizedEditor);
+  auto with = plugin::Core::create(nullptr, makeSizedEditor, {});
   ASSERT_TRUE(with->hasEditor());
   ASSERT_TRUE(with->editorSize(w, h));
   EXPECT_EQ(w, 300);
@@ -252,7 +252,7 @@ TEST(Core, SoundsLikeTheBuiltVst2ModuleWithChangesMidStream) {
   const reftest::Stereo expected = reftest::renderThroughVst2(input, settings, &error);
   ASSERT_EQ(expected.frames(), input.frames()) << error;
 
-  auto core = plugin::Core::create(nullptr, nullptr);
+  auto core = plugin::Core::create(nullptr, nullptr, {});
   for (int32_t i = 0; i < 11; ++i) core->setParameter(i, values[i]);
   core->setSampleRate(48000.0);
   core->setBlockSize(300);

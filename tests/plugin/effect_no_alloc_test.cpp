@@ -29,8 +29,7 @@ VstIntPtr VSTCALLBACK quietHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, 
 }
 
 TEST(EffectNoAllocation, TheAudioPathWithTheEditorOpen) {
-  platform::setModuleFolderOverride(std::string(TONMARK_PLUGIN_DIR) + "/");
-  auto* effect = new AmpEffect(quietHost, createAmpEditor);
+  auto* effect = new AmpEffect(quietHost, createAmpEditor, platform::PluginPlaces(TONMARK_PLUGIN_DIR));
   AEffect* e = effect->getAeffect();
   e->dispatcher(e, effSetSampleRate, 0, 0, nullptr, 44100.0f);
   e->dispatcher(e, effSetBlockSize, 0, 4096, nullptr, 0.0f);
@@ -76,7 +75,6 @@ TEST(EffectNoAllocation, TheAudioPathWithTheEditorOpen) {
   e->dispatcher(e, effEditIdle, 0, 0, nullptr, 0.0f);
   e->dispatcher(e, effEditClose, 0, 0, nullptr, 0.0f);
   e->dispatcher(e, effClose, 0, 0, nullptr, 0.0f);
-  platform::setModuleFolderOverride("");
 }
 
 // The counters themselves work, on a counting thread.

@@ -62,14 +62,9 @@ void signal(std::vector<float>& v, uint32_t seed) {
   for (float& x : v) x = static_cast<float>(nextRandom(seed) % 2001) / 2000.0f - 0.5f;
 }
 
-class EffectThreads : public ::testing::Test {
- protected:
-  void SetUp() override { platform::setModuleFolderOverride(std::string(TONMARK_PLUGIN_DIR) + "/"); }
-  void TearDown() override { platform::setModuleFolderOverride(""); }
-};
 
-TEST_F(EffectThreads, ThreeWritersAndTheAudioThreadLeaveOneConsistentState) {
-  auto* effect = new AmpEffect(quietHost, createAmpEditor);
+TEST(EffectThreads, ThreeWritersAndTheAudioThreadLeaveOneConsistentState) {
+  auto* effect = new AmpEffect(quietHost, createAmpEditor, platform::PluginPlaces(TONMARK_PLUGIN_DIR));
   std::vector<char> programs = bank();
   effect->setChunk(programs.data(), AmpEffect::kBankChunkSize, false);
   effect->setSampleRate(44100.0f);
@@ -164,7 +159,7 @@ TEST_F(EffectThreads, ThreeWritersAndTheAudioThreadLeaveOneConsistentState) {
 
   // And it sounds like a fresh effect given those values, once the glides
   // and the compressor have settled.
-  auto* reference = new AmpEffect(quietHost, createAmpEditor);
+  auto* reference = new AmpEffect(quietHost, createAmpEditor, platform::PluginPlaces(TONMARK_PLUGIN_DIR));
   reference->setSampleRate(44100.0f);
   reference->resume();
   for (VstInt32 i = 0; i < AmpEffect::kNumParams; ++i) reference->setParameter(i, finals[i]);

@@ -31,7 +31,7 @@ class Discovery : public PluginFolderTest {
   }
 
   std::string located(SkinNameList* list = nullptr) {
-    SkinContext context(nullptr, false, list);
+    SkinContext context(places(), nullptr, false, list);
     const std::string folder = context.skinFolder;
     EXPECT_EQ(std::string(context.xmlPath), folder + "skin.xml");
     return folder.substr(pluginFolder().size());
@@ -63,7 +63,7 @@ TEST_F(Discovery, TheStoredNameChoosesTheSkinWhenItIsInstalled) {
                         Case{"C:blues", "skin"}, Case{"secret/..", "skin"}}) {
     std::filesystem::remove_all(root_ / "config");
     if (c.stored != nullptr) {
-      ASSERT_TRUE(platform::writeSkinName(c.stored)) << c.stored;
+      ASSERT_TRUE(store().writeSkinName(c.stored)) << c.stored;
     }
     EXPECT_EQ(located(), c.expected + sep) << (c.stored ? c.stored : "(none)");
   }
@@ -71,7 +71,7 @@ TEST_F(Discovery, TheStoredNameChoosesTheSkinWhenItIsInstalled) {
 }
 
 TEST_F(Discovery, ASkinThatLostItsFileFallsBackSilently) {
-  ASSERT_TRUE(platform::writeSkinName("blues"));
+  ASSERT_TRUE(store().writeSkinName("blues"));
   EXPECT_EQ(located(), std::string("blues") + platform::pathSeparator());
   std::filesystem::remove(root_ / "plugin" / "blues" / "skin.xml");
   EXPECT_EQ(located(), std::string("skin") + platform::pathSeparator());
@@ -106,9 +106,9 @@ class Selection : public Discovery {
 
 TEST_F(Selection, PickingStoresTheFolderNameAndShowsTheBoxOnce) {
   const int index = 1;
-  ASSERT_TRUE(selectSkin(list, index + 0.7, nullptr));
+  ASSERT_TRUE(selectSkin(store(), list, index + 0.7, nullptr));
   std::string stored;
-  ASSERT_TRUE(platform::readSkinName(stored));
+  ASSERT_TRUE(store().readSkinName(stored));
   EXPECT_EQ(stored, list[index].name);
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0], std::string("SKIN SELECTED!|") + kSkinSelectedText);
@@ -119,28 +119,28 @@ TEST_F(Selection, PickingStoresTheFolderNameAndShowsTheBoxOnce) {
 TEST_F(Selection, ValuesOutsideTheListStoreNothing) {
   for (double v : {4.0, 4.5, 1000.0, -1.0, -1.5, std::numeric_limits<double>::quiet_NaN(),
                    std::numeric_limits<double>::infinity()}) {
-    EXPECT_FALSE(selectSkin(list, v, nullptr)) << v;
+    EXPECT_FALSE(selectSkin(store(), list, v, nullptr)) << v;
   }
   std::string stored;
-  EXPECT_FALSE(platform::readSkinName(stored));
+  EXPECT_FALSE(store().readSkinName(stored));
   EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(Selection, TheValueIsTruncatedTowardZero) {
   // -0.5 truncates to the first entry, which exists.
-  ASSERT_TRUE(selectSkin(list, -0.5, nullptr));
+  ASSERT_TRUE(selectSkin(store(), list, -0.5, nullptr));
   std::string stored;
-  ASSERT_TRUE(platform::readSkinName(stored));
+  ASSERT_TRUE(store().readSkinName(stored));
   EXPECT_EQ(stored, list[0].name);
-  ASSERT_TRUE(selectSkin(list, 3.999, nullptr));
-  ASSERT_TRUE(platform::readSkinName(stored));
+  ASSERT_TRUE(selectSkin(store(), list, 3.999, nullptr));
+  ASSERT_TRUE(store().readSkinName(stored));
   EXPECT_EQ(stored, list[3].name);
 }
 
 TEST_F(Selection, AStoreThatCannotBeWrittenShowsNothing) {
   write("blocker", "a file where a folder should be");
-  platform::setSettingsFileOverride((root_ / "plugin" / "blocker" / "settings").string());
-  EXPECT_FALSE(selectSkin(list, 0, nullptr));
+  settingsFile_ = (root_ / "plugin" / "blocker" / "settings").string();
+  EXPECT_FALSE(selectSkin(store(), list, 0, nullptr));
   EXPECT_TRUE(messages.empty());
 }
 
@@ -155,9 +155,9 @@ TEST_F(Selection, UpperCaseDefaultFolderIsStoredAsWritten) {
   char text[64];
   skinSelectorEntryText(upper[i].name, text, sizeof text);
   EXPECT_STREQ(text, "Default Skin");
-  ASSERT_TRUE(selectSkin(upper, i, nullptr));
+  ASSERT_TRUE(selectSkin(store(), upper, i, nullptr));
   std::string stored;
-  ASSERT_TRUE(platform::readSkinName(stored));
+  ASSERT_TRUE(store().readSkinName(stored));
   EXPECT_EQ(stored, "SKIN");
 }
 

@@ -84,7 +84,7 @@ TEST_F(HostileSkin, AFifoAsSkinFileIsMissingAndDoesNotHang) {
   std::filesystem::create_directories(skinPath());
   ASSERT_EQ(mkfifo(xmlPath().c_str(), 0600), 0);
   BackgroundFactory factory;
-  SkinContext context(nullptr, true, nullptr);
+  SkinContext context(places(), nullptr, true, nullptr);
   EXPECT_FALSE(loadSkin(factory, context));
   EXPECT_EQ(messages, std::vector<std::string>{"Missing file|" + xmlPath()});
 }
@@ -93,7 +93,7 @@ TEST_F(HostileSkin, AFifoAsBitmapIsAnEmptyBitmap) {
   makeSkin("skin", "<GUI><background filename=\"back.bmp\"/></GUI>");
   ASSERT_EQ(mkfifo(skinPath("back.bmp").c_str(), 0600), 0);
   BackgroundFactory factory;
-  SkinContext context(nullptr, false, nullptr);
+  SkinContext context(places(), nullptr, false, nullptr);
   EXPECT_TRUE(loadSkin(factory, context));
   EXPECT_EQ(factory.width, 0);
 }
@@ -105,7 +105,7 @@ TEST_F(HostileSkin, AFifoAsWizardFileIsNotRead) {
   SkinExpression constants;
   GrowArray<WizardPresetName> names;
   GrowArray<WizardEntry> entries;
-  EXPECT_FALSE(loadWizardFile("skin\\presets.xml", 0, constants, names, entries));
+  EXPECT_FALSE(loadWizardFile(pluginFolder(), "skin\\presets.xml", 0, constants, names, entries));
   EXPECT_EQ(messages, std::vector<std::string>{"Skin error|Source file for wizard not found"});
 }
 
@@ -142,7 +142,7 @@ TEST_F(HostileSkin, LinksLeadingOutOfTheSkinFolderAreNotFollowed) {
 #ifndef _WIN32
   std::filesystem::create_symlink("/dev/zero", skinPath("zero.bmp"));
 #endif
-  SkinContext context(nullptr, false, nullptr);
+  SkinContext context(places(), nullptr, false, nullptr);
   struct Case {
     const char* name;
     int width;
@@ -160,7 +160,7 @@ TEST_F(HostileSkin, ASkinFileLinkedFromOutsideIsNotRead) {
   std::filesystem::create_directories(skinPath());
   MAKE_LINK(root_ / "plugin" / "outside" / "skin.xml", skinPath("skin.xml"));
   BackgroundFactory factory;
-  SkinContext context(nullptr, false, nullptr);
+  SkinContext context(places(), nullptr, false, nullptr);
   EXPECT_FALSE(loadSkin(factory, context));
   EXPECT_EQ(factory.objects, 0);
   EXPECT_EQ(messages, std::vector<std::string>{"Missing file|" + xmlPath()});
@@ -171,7 +171,7 @@ TEST_F(HostileSkin, ASkinFolderThatIsALinkIsItsOwnRealFolder) {
   write("elsewhere/real/back.bmp", fixtureBitmap());
   MAKE_LINK(root_ / "plugin" / "elsewhere" / "real", root_ / "plugin" / "skin", true);
   BackgroundFactory factory;
-  SkinContext context(nullptr, false, nullptr);
+  SkinContext context(places(), nullptr, false, nullptr);
   EXPECT_TRUE(loadSkin(factory, context));
   EXPECT_EQ(factory.width, 5);
 }
@@ -184,7 +184,7 @@ TEST_F(HostileSkin, AWizardFileLinkedFromOutsideThePluginFolderIsNotRead) {
   SkinExpression constants;
   GrowArray<WizardPresetName> names;
   GrowArray<WizardEntry> entries;
-  EXPECT_FALSE(loadWizardFile("skin\\presets.xml", 0, constants, names, entries));
+  EXPECT_FALSE(loadWizardFile(pluginFolder(), "skin\\presets.xml", 0, constants, names, entries));
   EXPECT_EQ(messages, std::vector<std::string>{"Skin error|Error reading wizard file"});
   EXPECT_EQ(entries.count, 0);
 }
@@ -195,7 +195,7 @@ TEST_F(HostileSkin, OneFileUnderManyNamesIsDecodedOnce) {
   makeSkin("skin");
   write("skin/a.bmp", fixtureBitmap());
   write("skin/b.bmp", fixtureBitmap());
-  SkinContext context(nullptr, false, nullptr);
+  SkinContext context(places(), nullptr, false, nullptr);
   CBitmap* a = context.findBitmap("a.bmp");
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a->getWidth(), 5);
@@ -211,7 +211,7 @@ TEST_F(HostileSkin, BitmapsBeyondTheLoadsPixelBudgetAreNotFound) {
   write("skin/a.bmp", fixtureBitmap());
   write("skin/b.bmp", fixtureBitmap());
   write("skin/c.bmp", fixtureBitmap());
-  SkinContext context(nullptr, false, nullptr);
+  SkinContext context(places(), nullptr, false, nullptr);
   EXPECT_EQ(context.pixelBudget, kMaxLoadPixels);
   context.pixelBudget = 2 * 15 + 14;  // room for two 5 x 3 bitmaps, not three
   EXPECT_NE(context.findBitmap("a.bmp"), nullptr);
@@ -270,20 +270,20 @@ TEST_F(HostileSkin, AWizardFileNamedByManyWizardsIsParsedOncePerLoad) {
   SkinExpression constants;
   GrowArray<WizardPresetName> names;
   GrowArray<WizardEntry> entries;
-  ASSERT_TRUE(loadWizardFile("skin\\presets.xml", 0, constants, names, entries, &cache));
+  ASSERT_TRUE(loadWizardFile(pluginFolder(), "skin\\presets.xml", 0, constants, names, entries, &cache));
   // Rewritten in place: the load keeps what it parsed.
   {
     std::ofstream rewrite(skinPath("presets.xml"), std::ios::binary | std::ios::trunc);
     rewrite << "<settings><PRESET name=\"second\"/></settings>";
   }
-  ASSERT_TRUE(loadWizardFile("skin/presets.xml", 1, constants, names, entries, &cache));
+  ASSERT_TRUE(loadWizardFile(pluginFolder(), "skin/presets.xml", 1, constants, names, entries, &cache));
   ASSERT_EQ(names.count, 1);
   EXPECT_STREQ(names[0].text, "first");
   ASSERT_EQ(entries.count, 2);
   EXPECT_EQ(entries[1].wizard, 1);
   EXPECT_EQ(entries[1].value, 0.25f);
   // Without the load's cache the file is read again.
-  ASSERT_TRUE(loadWizardFile("skin\\presets.xml", 2, constants, names, entries));
+  ASSERT_TRUE(loadWizardFile(pluginFolder(), "skin\\presets.xml", 2, constants, names, entries));
   EXPECT_STREQ(names[0].text, "second");
   EXPECT_TRUE(messages.empty());
 }

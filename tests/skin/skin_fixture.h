@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/message_box.h"
-#include "platform/module_path.h"
+#include "platform/plugin_places.h"
 #include "platform/settings.h"
 #include "tests/support/scratch.h"
 
@@ -22,8 +22,7 @@ class PluginFolderTest : public testing::Test {
     std::error_code ignored;
     std::filesystem::remove_all(root_, ignored);
     std::filesystem::create_directories(root_ / "plugin");
-    platform::setModuleFolderOverride(pluginFolder());
-    platform::setSettingsFileOverride((root_ / "config" / "settings").string());
+    settingsFile_ = (root_ / "config" / "settings").string();
     platform::setMessageSink(
         [](void* user, const char* title, const char* text) {
           static_cast<PluginFolderTest*>(user)->messages.push_back(std::string(title) + "|" + text);
@@ -33,11 +32,14 @@ class PluginFolderTest : public testing::Test {
 
   void TearDown() override {
     platform::setMessageSink(nullptr, nullptr);
-    platform::setSettingsFileOverride("");
-    platform::setModuleFolderOverride("");
     std::error_code ignored;
     std::filesystem::remove_all(root_, ignored);
   }
+
+  // The store of the test's settings, and the places an effect or an
+  // editor of the test is given: the plug-in folder and that store.
+  platform::SettingsStore store() const { return platform::SettingsStore(settingsFile_); }
+  platform::PluginPlaces places() const { return platform::PluginPlaces(pluginFolder(), store()); }
 
   // The plug-in folder, ending in the separator.
   std::string pluginFolder() const { return (root_ / "plugin").string() + platform_separator(); }
@@ -52,6 +54,7 @@ class PluginFolderTest : public testing::Test {
   void makeSkin(const std::string& folder, const std::string& xml = "<GUI/>") { write(folder + "/skin.xml", xml); }
 
   std::filesystem::path root_;
+  std::string settingsFile_;
   std::vector<std::string> messages;
 
  private:

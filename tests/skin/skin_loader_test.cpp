@@ -32,7 +32,7 @@ class BitmapCache : public PluginFolderTest {
 };
 
 TEST_F(BitmapCache, TheSameNameInAnyCaseIsReadOnce) {
-  SkinContext context(nullptr, false, nullptr);
+  SkinContext context(places(), nullptr, false, nullptr);
   CBitmap* first = context.findBitmap("Knob.bmp");
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->getWidth(), 5);
@@ -45,7 +45,7 @@ TEST_F(BitmapCache, TheSameNameInAnyCaseIsReadOnce) {
 }
 
 TEST_F(BitmapCache, NamesAreReadFromSubfoldersButNeverOutsideTheSkin) {
-  SkinContext context(nullptr, false, nullptr);
+  SkinContext context(places(), nullptr, false, nullptr);
   struct Case {
     const char* name;
     int width;
@@ -72,7 +72,7 @@ TEST_F(BitmapCache, OverlongNamesGiveEmptyBitmaps) {
   // The file exists where the system allows such paths; it is still not read.
   write("skin/" + std::string(200, 'd') + "/k.bmp", fixtureBitmap());
 #endif
-  SkinContext context(nullptr, false, nullptr);
+  SkinContext context(places(), nullptr, false, nullptr);
   const std::string longName = std::string(200, 'd') + "\\k.bmp";  // the path passes 259 characters
   EXPECT_FALSE(context.findBitmap(longName.c_str())->hasImage());
   CBitmap* b = context.findBitmap((deep + ".bmp").c_str());
@@ -83,7 +83,7 @@ TEST_F(BitmapCache, OverlongNamesGiveEmptyBitmaps) {
 TEST_F(BitmapCache, ViewsKeepTheirBitmapsAfterTheLoad) {
   CBitmap* kept = nullptr;
   {
-    SkinContext context(nullptr, false, nullptr);
+    SkinContext context(places(), nullptr, false, nullptr);
     kept = context.findBitmap("Knob.bmp");
     kept->remember();  // a view takes it
     context.findBitmap("parts\\handle.bmp");  // nobody takes this one
@@ -128,7 +128,7 @@ class SkinLoad : public PluginFolderTest {
  protected:
   bool load(bool sizePass) {
     SkinNameList names;
-    return loadSkin(factory, nullptr, sizePass, &names);
+    return loadSkin(factory, places(), nullptr, sizePass, &names);
   }
   RecordingFactory factory;
 };
@@ -170,7 +170,7 @@ TEST_F(SkinLoad, SizePassHandsOverOnlyTheBackground) {
 TEST_F(SkinLoad, TheChosenSkinIsLoaded) {
   makeSkin("skin", "<GUI><a/></GUI>");
   makeSkin("blues", "<gui><b/></gui>");
-  ASSERT_TRUE(platform::writeSkinName("blues"));
+  ASSERT_TRUE(store().writeSkinName("blues"));
   EXPECT_TRUE(load(false));
   EXPECT_EQ(factory.calls, std::vector<std::string>{"b"});
 }
@@ -208,7 +208,7 @@ TEST_F(SkinLoad, TheSelectorListIsRefilled) {
   makeSkin("skin");
   makeSkin("blues");
   SkinNameList names;
-  EXPECT_TRUE(loadSkin(factory, nullptr, true, &names));
+  EXPECT_TRUE(loadSkin(factory, places(), nullptr, true, &names));
   EXPECT_EQ(names.count, 2);
 }
 

@@ -143,18 +143,14 @@ class WizardFiles : public testing::Test {
     folder_ = testscratch::path("tonmark_wizards");
     fs::remove_all(folder_);
     fs::create_directories(folder_ / "skin");
-    platform::setModuleFolderOverride(folder_.string() + platform::pathSeparator());
   }
-  void TearDown() override {
-    platform::setModuleFolderOverride("");
-    fs::remove_all(folder_);
-  }
+  void TearDown() override { fs::remove_all(folder_); }
   void write(const fs::path& relative, const std::string& text) {
     std::ofstream(folder_ / relative, std::ios::binary) << text;
   }
   bool load(const char* source, std::vector<std::string>& seen) {
     Messages messages;
-    const bool ok = loadWizardFile(source, 0, constants_, names_, entries_);
+    const bool ok = loadWizardFile(folder_.string() + platform::pathSeparator(), source, 0, constants_, names_, entries_);
     seen = messages.seen;
     return ok;
   }
@@ -200,16 +196,15 @@ TEST_F(WizardFiles, FailuresOfTheFileItself) {
 }
 
 TEST(WizardSourcePath, FullPathsBeyondTheLimitAreRefused) {
-  platform::setModuleFolderOverride(std::string("plug") + platform::pathSeparator());
+  const std::string plug = std::string("plug") + platform::pathSeparator();
   char path[kMaxWizardPath + 1] = "untouched";
   const std::string fits(kMaxWizardPath - 5, 'a');
-  EXPECT_TRUE(wizardSourcePath(fits.c_str(), path));
+  EXPECT_TRUE(wizardSourcePath(plug, fits.c_str(), path));
   EXPECT_EQ(std::string(path), std::string("plug") + platform::pathSeparator() + fits);
   const std::string tooLong(kMaxWizardPath - 4, 'a');
   std::strcpy(path, "untouched");
-  EXPECT_FALSE(wizardSourcePath(tooLong.c_str(), path));
+  EXPECT_FALSE(wizardSourcePath(plug, tooLong.c_str(), path));
   EXPECT_STREQ(path, "untouched");
-  platform::setModuleFolderOverride("");
 }
 
 TEST(WizardChoice, AppliesOnlyTheChosenPresetOfTheChosenWizardInOrder) {

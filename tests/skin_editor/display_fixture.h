@@ -71,7 +71,8 @@ class DisplayFixture : public testing::Test {
   bool openEditor() {
     if (editor_ == nullptr) {
       for (int i = 0; i < DisplayEffect::kParams; ++i) effect_->values[i] = initialValues[i];
-      editor_ = new MeterEditor(effect_);
+      const platform::PluginPlaces places = folder_->places();
+      editor_ = new MeterEditor(effect_, settingsFile.empty() ? places : platform::PluginPlaces(places.folder, store()));
     }
     messages_ = std::make_unique<skintest::MessageCollector>();
     return editor_->open(nullptr);
@@ -118,7 +119,14 @@ class DisplayFixture : public testing::Test {
     backend().mouseUp(at);
   }
 
+  // The editor's settings store: the folder's own, or settingsFile when one
+  // is set before the editor is made.
+  platform::SettingsStore store() const {
+    return settingsFile.empty() ? folder_->places().settings : platform::SettingsStore(settingsFile);
+  }
+
   float initialValues[DisplayEffect::kParams] = {};
+  std::string settingsFile;
 
  private:
   std::unique_ptr<skintest::PluginFolder> folder_;

@@ -73,7 +73,7 @@ class EditorFixture {
   // Writes the skin (the children of GUI) and constructs the editor.
   Editor& make(const std::string& objects) {
     folder.writeSkin("<GUI>\n" + objects + "\n</GUI>\n");
-    editor = new Editor(effect);
+    editor = new Editor(effect, folder.places());
     return *editor;
   }
   // make, then open without a window.

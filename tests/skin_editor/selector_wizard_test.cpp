@@ -82,7 +82,7 @@ TEST_F(SelectorAndWizards, ChoosingASkinStoresItShowsTheBoxAndTakesEffectAtTheNe
   backend().queueMenuChoice({vintage});
   click(menuTagged(999));
   std::string stored;
-  ASSERT_TRUE(platform::readSkinName(stored));
+  ASSERT_TRUE(store().readSkinName(stored));
   EXPECT_EQ(stored, "vintage");
   EXPECT_EQ(seen(), std::vector<std::string>{kSelectedText});
   // The selector shows no entry now; the open window keeps its skin.
@@ -96,22 +96,22 @@ TEST_F(SelectorAndWizards, ChoosingASkinStoresItShowsTheBoxAndTakesEffectAtTheNe
 
 TEST_F(SelectorAndWizards, DefaultSkinInCapitalsIsStoredAsWritten) {
   addSkin("SKIN", 100, kSelector);
-  ASSERT_TRUE(platform::writeSkinName("SKIN"));
+  ASSERT_TRUE(store().writeSkinName("SKIN"));
   ASSERT_TRUE(openEditor());
   ASSERT_EQ(entriesOf(menuTagged(999)), std::vector<std::string>{"Default Skin"});
-  platform::writeSkinName("other");
+  store().writeSkinName("other");
   backend().queueMenuChoice({0});
   click(menuTagged(999));
   std::string stored;
-  ASSERT_TRUE(platform::readSkinName(stored));
+  ASSERT_TRUE(store().readSkinName(stored));
   EXPECT_EQ(stored, "SKIN");
 }
 
 TEST_F(SelectorAndWizards, AStoreThatCannotBeWrittenShowsNothing) {
   addSkin("skin", 100, kSelector);
-  ASSERT_TRUE(openEditor());
   // The store's file would lie inside a file.
-  platform::setSettingsFileOverride(file("skin/skin.xml") + platform::pathSeparator() + "settings");
+  settingsFile = file("skin/skin.xml") + platform::pathSeparator() + "settings";
+  ASSERT_TRUE(openEditor());
   backend().queueMenuChoice({0});
   click(menuTagged(999));
   EXPECT_TRUE(seen().empty());
@@ -152,7 +152,7 @@ TEST_F(SelectorAndWizards, WizardSourceIsRelativeToThePluginFolderNotTheCurrentS
   writeSolidBmp(file("blues/button.bmp"), 10, 20, 0x808080);
   writeFile("skin/presets.xml", kPresets);
   writeFile("blues/presets.xml", "<settings><PRESET name=\"Wrong file\"/></settings>");
-  ASSERT_TRUE(platform::writeSkinName("blues"));
+  ASSERT_TRUE(store().writeSkinName("blues"));
   ASSERT_TRUE(openEditor());
   ASSERT_EQ(builtWidth(), 120);
   ASSERT_NE(menuTagged(1000), nullptr);

@@ -488,7 +488,7 @@ TEST(SkinEditorFolder, AGivenFolderIsTheEditorsOwn) {
   fx.folder.writeSkin("<GUI>\n<background filename=\"small.bmp\"/>\n</GUI>\n", "other");
 
   auto* otherEffect = new skintest::TestEffect;
-  auto* given = new SkinEditor(otherEffect, other.c_str());
+  auto* given = new SkinEditor(otherEffect, fx.folder.places(), other.c_str());
   auto& normal = fx.make("<background filename=\"panel.bmp\"/>");
   ERect* r = nullptr;
   given->getRect(&r);

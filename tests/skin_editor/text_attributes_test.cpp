@@ -20,7 +20,7 @@ bool applyAttributes(Fixture& fx, const std::string& element, CParamDisplay& dis
   if (node == nullptr) return false;
   TagList tags;
   buildTagList(tags, node);
-  SkinContext context(fx.folder.skinFolder().c_str(), nullptr, false);
+  SkinContext context(fx.folder.places(), fx.folder.skinFolder().c_str(), nullptr, false);
   fx.editor->applyTextAttributes(&display, "display", tags, context);
   freeXmlTree(node);
   return true;

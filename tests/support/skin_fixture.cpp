@@ -98,13 +98,13 @@ PluginFolder::PluginFolder(const std::string& name) {
   std::filesystem::remove_all(p);
   std::filesystem::create_directories(p);
   path_ = p.string() + platform::pathSeparator();
-  platform::setModuleFolderOverride(path_);
-  platform::setSettingsFileOverride(path_ + "settings");
+}
+
+platform::PluginPlaces PluginFolder::places() const {
+  return platform::PluginPlaces(path_, platform::SettingsStore(path_ + "settings"));
 }
 
 PluginFolder::~PluginFolder() {
-  platform::setModuleFolderOverride("");
-  platform::setSettingsFileOverride("");
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
 }

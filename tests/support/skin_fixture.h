@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/plugin_places.h"
 #include "vst/audio_effect_x.h"
 
 namespace skintest {
@@ -34,6 +35,9 @@ class PluginFolder {
   // Writes skin.xml of skin `skin`.
   void writeSkin(const std::string& xml, const std::string& skin = "skin") const;
   const std::string& path() const { return path_; }
+  // The folder as an effect's or an editor's places, with a settings store
+  // in it ("settings").
+  platform::PluginPlaces places() const;
 
  private:
   std::string path_;

@@ -54,7 +54,7 @@ TEST_F(RenderTest, RenderThroughTheLibraryEqualsInProcessProcessing) {
 
   // The same through the effect's own calls, in-process.
   const render::AudioBuffer source = read(input);
-  auto* effect = new AmpEffect(&vsthost::hostCallback, nullptr);
+  auto* effect = new AmpEffect(&vsthost::hostCallback, nullptr, {});
   effect->setSampleRate(float(rate));
   effect->setBlockSize(block);
   for (int i = 0; i < AmpEffect::kNumParams; ++i) effect->setParameter(i, std::stof(std::to_string(kSettings[i])));

@@ -63,14 +63,13 @@ class Vst3Editor : public ::testing::Test {
   void TearDown() override {
     in.reset();
     reference.reset();
-    platform::setModuleFolderOverride("");
   }
 
   // Where the knob of a parameter lies in the editor: the same editor in
   // this process without a window, from the bundle's skins.
   CPoint knobCentre(int32_t tag) {
-    platform::setModuleFolderOverride(kBundle + "/Contents/Resources/");
-    reference = std::make_unique<AmpEffect>(quietHost, createAmpEditor);
+    reference = std::make_unique<AmpEffect>(quietHost, createAmpEditor,
+                                            platform::PluginPlaces(kBundle + "/Contents/Resources/"));
     for (int32_t i = 0; i < 11; ++i)
       reference->setParameter(i, static_cast<float>(in->controller->getParamNormalized(static_cast<ParamID>(i))));
     reference->dispatcher(effEditOpen, 0, 0, nullptr, 0);

@@ -21,10 +21,12 @@ namespace {
 using namespace vst3;
 
 TEST(Vst3NoAllocation, Process) {
-  platform::setModuleFolderOverride(std::string(TONMARK_PLUGIN_DIR) + "/");
   {
+    // A factory of the test's own: its components read the built skins
+    // and bank.
+    const vst3plugin::FactoryPtr factory = vst3plugin::makeFactory(platform::PluginPlaces(TONMARK_PLUGIN_DIR));
     std::string error;
-    vst3host::Instance in(vst3plugin::factory(), &error);
+    vst3host::Instance in(factory.get(), &error);
     ASSERT_TRUE(in.ok()) << error;
     ASSERT_TRUE(in.start(44100.0, 4096));
 
@@ -102,7 +104,6 @@ TEST(Vst3NoAllocation, Process) {
     EXPECT_FLOAT_EQ(static_cast<float>(in.controller->getParamNormalized(2)), 0.9f);
     in.stop();
   }
-  platform::setModuleFolderOverride("");
 }
 
 }  // namespace

@@ -30,11 +30,9 @@ class Vst3Bundle : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(module.load(vst3host::bundleLibrary(kBundle))) << module.error();
     // The reference core reads the factory bank of the VST 2 plug-in folder.
-    platform::setModuleFolderOverride(TONMARK_PLUGIN_DIR);
-    reference = plugin::Core::create(nullptr, nullptr);
+    reference = plugin::Core::create(nullptr, nullptr, platform::PluginPlaces(TONMARK_PLUGIN_DIR));
     ASSERT_NE(reference, nullptr);
   }
-  void TearDown() override { platform::setModuleFolderOverride(""); }
   std::unique_ptr<vst3host::Instance> instance() {
     std::string error;
     auto in = std::make_unique<vst3host::Instance>(module.factory(), &error);

@@ -61,7 +61,6 @@ class PluginWindow : public ::testing::Test {
     setEnv("TONMARK_SETTINGS_FILE", scratch + "_settings");
     // Message boxes are real here, and answered by the test (see boxes).
     setEnv("TONMARK_MESSAGE_LOG", "");
-    platform::setModuleFolderOverride(kPluginFolder + "/");
     heard().clear();
     boxes.clear();
     ASSERT_TRUE(library.load(testhost::pluginFileIn(kPluginFolder))) << library.error();
@@ -70,7 +69,6 @@ class PluginWindow : public ::testing::Test {
     instances.clear();
     reference.reset();
     library.unload();
-    platform::setModuleFolderOverride("");
   }
   static void setEnv(const char* name, const std::string& value) {
     std::string assignment = std::string(name) + "=" + value;
@@ -111,7 +109,7 @@ class PluginWindow : public ::testing::Test {
   // The module's editor in this process without a window, in the state of
   // in (the same parameters), for where things are and what they look like.
   SkinEditor& referenceOf(const Instance& in) {
-    reference = std::make_unique<AmpEffect>(host, createAmpEditor);
+    reference = std::make_unique<AmpEffect>(host, createAmpEditor, platform::PluginPlaces(kPluginFolder));
     for (VstInt32 i = 0; i < AmpEffect::kNumParams; ++i) reference->setParameter(i, in.effect->getParameter(i));
     reference->dispatcher(effEditOpen, 0, 0, nullptr, 0);
     auto* editor = dynamic_cast<SkinEditor*>(reference->getEditor());
@@ -406,7 +404,7 @@ TEST_F(PluginWindow, OpenAndCloseAHundredTimesThenTwoInstancesAtOnce) {
 // keeps to the knob being dragged while the left button is down, however
 // far the mouse goes, and follows the mouse again after the release.
 TEST_F(PluginWindow, TheHintLineKeepsToTheDraggedKnobWhileTheButtonIsDown) {
-  AmpEffect effect(host, createAmpEditor);
+  AmpEffect effect(host, createAmpEditor, platform::PluginPlaces(kPluginFolder));
   auto* editor = dynamic_cast<SkinEditor*>(effect.getEditor());
   ASSERT_NE(editor, nullptr);
   ERect* rect = nullptr;

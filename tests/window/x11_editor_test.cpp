@@ -61,10 +61,8 @@ class EditorInWindow : public ::testing::Test {
     std::remove(log.c_str());
     setenv("TONMARK_SETTINGS_FILE", settings.c_str(), 1);
     setenv("TONMARK_MESSAGE_LOG", log.c_str(), 1);
-    platform::setModuleFolderOverride(std::string(TONMARK_PLUGIN_DIR) + "/");
     heard().clear();
   }
-  void TearDown() override { platform::setModuleFolderOverride(""); }
 
   // A new effect with its editor open in a new host window at (x, y).
   struct Instance {
@@ -75,7 +73,7 @@ class EditorInWindow : public ::testing::Test {
   };
   Instance open(int x = 0, int y = 0) {
     Instance in;
-    in.effect = std::make_unique<AmpEffect>(host, createAmpEditor);
+    in.effect = std::make_unique<AmpEffect>(host, createAmpEditor, platform::PluginPlaces(TONMARK_PLUGIN_DIR));
     in.editor = dynamic_cast<SkinEditor*>(in.effect->getEditor());
     if (in.editor == nullptr) return in;
     ERect* r = nullptr;
@@ -272,7 +270,7 @@ TEST_F(EditorInWindow, TheWindowShowsTheOffscreenRenderingOfTheSameState) {
   in.effect->setParameter(0, 0.25f);
   in.effect->setParameter(7, 1.0f);
   // The same state drawn without a window.
-  AmpEffect offscreen(host, createAmpEditor);
+  AmpEffect offscreen(host, createAmpEditor, platform::PluginPlaces(TONMARK_PLUGIN_DIR));
   for (int i = 0; i < 11; ++i) offscreen.setParameter(i, in.effect->getParameter(i));
   offscreen.dispatcher(effEditOpen, 0, 0, nullptr, 0);
   auto* other = dynamic_cast<SkinEditor*>(offscreen.getEditor());

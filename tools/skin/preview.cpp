@@ -31,7 +31,9 @@ QuietListener quietListener;
 // The folder the preview's editor loads: the core takes its editor factory
 // as a plain function, so the folder waits here for it.
 std::string g_editorFolder;
-AEffEditor* previewEditor(AudioEffectX* effect) { return new AmpEditor(effect, g_editorFolder.c_str()); }
+AEffEditor* previewEditor(AudioEffectX* effect) {
+  return new AmpEditor(effect, static_cast<AmpEffect*>(effect)->places(), g_editorFolder.c_str());
+}
 
 }  // namespace
 
@@ -51,7 +53,7 @@ Preview::Preview(const std::string& folder, std::FILE* out) : out_(out) {
     return;
   }
   useFolder();
-  core_ = plugin::Core::create(&quietListener, previewEditor);
+  core_ = plugin::Core::create(&quietListener, previewEditor, platform::PluginPlaces(pluginFolder_));
   int32_t w = 0;
   int32_t h = 0;
   if (core_ == nullptr || !core_->editorSize(w, h) || w <= 0 || h <= 0) {
@@ -80,11 +82,9 @@ Preview::~Preview() {
   window_.reset();
   core_.reset();
   g_editorFolder.clear();
-  platform::setModuleFolderOverride("");
 }
 
 void Preview::useFolder() const {
-  platform::setModuleFolderOverride(pluginFolder_);
   g_editorFolder = folder_;
 }
 

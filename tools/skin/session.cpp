@@ -31,12 +31,11 @@ Session::Session(const std::string& folder) {
   pluginFolder_ += platform::pathSeparator();
   skinFolder_ += platform::pathSeparator();
 
-  platform::setModuleFolderOverride(pluginFolder_);
   // The editor on the folder given; it runs its size pass when it is made,
   // before anything else can be passed to it: run it again with the
   // reporter, for the places.
-  effect = new AmpEffect(hostCallback, nullptr);
-  editor = new AmpEditor(effect, skinFolder_.c_str());
+  effect = new AmpEffect(hostCallback, nullptr, platform::PluginPlaces(pluginFolder_));
+  editor = new AmpEditor(effect, effect->places(), skinFolder_.c_str());
   diagnostics.parameterName = [this](int index) { return parameterName(index); };
   if (editor != nullptr) {
     editor->setLoadReporter(&diagnostics);
@@ -56,7 +55,6 @@ Session::Session(const std::string& folder) {
 
 Session::~Session() {
   delete effect;
-  platform::setModuleFolderOverride("");
 }
 
 CFrame* Session::frame() const { return editor != nullptr ? editor->getFrame() : nullptr; }
