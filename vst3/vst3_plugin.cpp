@@ -14,6 +14,7 @@
 #include "platform/module_path.h"
 #include "plugin/editor_factory.h"
 #include "plugin/plugin_core.h"
+#include "vst3/com_object.h"
 
 namespace vst3plugin {
 
@@ -116,31 +117,16 @@ class Component;
 
 // ---- the editor's view -----------------------------------------------------
 
-class View final : public IPlugView, public ITimerHandler, public IEventHandler {
+class View final : public ComObject<View, IPlugView, ITimerHandler, IEventHandler> {
  public:
   View(Component* owner, plugin::Core* core);
   ~View();
 
-  tresult TONMARK_VST3_API queryInterface(const TUID iid, void** obj) override {
-    if (obj == nullptr) return kInvalidArgument;
-    *obj = nullptr;
-    if (sameUid(iid, kFUnknownIid) || sameUid(iid, kIPlugViewIid)) {
-      *obj = static_cast<IPlugView*>(this);
-    } else if (sameUid(iid, kITimerHandlerIid)) {
-      *obj = static_cast<ITimerHandler*>(this);
-    } else if (sameUid(iid, kIEventHandlerIid)) {
-      *obj = static_cast<IEventHandler*>(this);
-    } else {
-      return kNoInterface;
-    }
-    addRef();
-    return kResultOk;
-  }
-  uint32 TONMARK_VST3_API addRef() override { return ++refs_; }
-  uint32 TONMARK_VST3_API release() override {
-    const uint32 left = --refs_;
-    if (left == 0) delete this;
-    return left;
+  void* interfaceFor(const TUID iid) {
+    if (sameUid(iid, kFUnknownIid) || sameUid(iid, kIPlugViewIid)) return static_cast<IPlugView*>(this);
+    if (sameUid(iid, kITimerHandlerIid)) return static_cast<ITimerHandler*>(this);
+    if (sameUid(iid, kIEventHandlerIid)) return static_cast<IEventHandler*>(this);
+    return nullptr;
   }
 
   tresult TONMARK_VST3_API isPlatformTypeSupported(FIDString type) override {
@@ -263,7 +249,6 @@ class View final : public IPlugView, public ITimerHandler, public IEventHandler 
 #endif
   }
 
-  std::atomic<uint32> refs_{1};
   Component* owner_;
   plugin::Core* core_;
   IPlugFrame* frame_ = nullptr;
@@ -278,10 +263,7 @@ class View final : public IPlugView, public ITimerHandler, public IEventHandler 
 
 // ---- the component ---------------------------------------------------------
 
-class Component final : public IComponent,
-                        public IAudioProcessor,
-                        public IEditController,
-                        public IUnitInfo,
+class Component final : public ComObject<Component, IComponent, IAudioProcessor, IEditController, IUnitInfo>,
                         public plugin::CoreListener {
  public:
   explicit Component(const platform::PluginPlaces& places) {
@@ -295,29 +277,15 @@ class Component final : public IComponent,
 
   bool valid() const { return core_ != nullptr; }
 
-  // FUnknown
-  tresult TONMARK_VST3_API queryInterface(const TUID iid, void** obj) override {
-    if (obj == nullptr) return kInvalidArgument;
-    *obj = nullptr;
+  // FUnknown (the rest is ComObject's)
+  void* interfaceFor(const TUID iid) {
     if (sameUid(iid, kFUnknownIid) || sameUid(iid, kIPluginBaseIid) || sameUid(iid, kIComponentIid)) {
-      *obj = static_cast<IComponent*>(this);
-    } else if (sameUid(iid, kIAudioProcessorIid)) {
-      *obj = static_cast<IAudioProcessor*>(this);
-    } else if (sameUid(iid, kIEditControllerIid)) {
-      *obj = static_cast<IEditController*>(this);
-    } else if (sameUid(iid, kIUnitInfoIid)) {
-      *obj = static_cast<IUnitInfo*>(this);
-    } else {
-      return kNoInterface;
+      return static_cast<IComponent*>(this);
     }
-    addRef();
-    return kResultOk;
-  }
-  uint32 TONMARK_VST3_API addRef() override { return ++refs_; }
-  uint32 TONMARK_VST3_API release() override {
-    const uint32 left = --refs_;
-    if (left == 0) delete this;
-    return left;
+    if (sameUid(iid, kIAudioProcessorIid)) return static_cast<IAudioProcessor*>(this);
+    if (sameUid(iid, kIEditControllerIid)) return static_cast<IEditController*>(this);
+    if (sameUid(iid, kIUnitInfoIid)) return static_cast<IUnitInfo*>(this);
+    return nullptr;
   }
 
   // IPluginBase (the component's and the controller's: one object)
@@ -655,7 +623,6 @@ class Component final : public IComponent,
 
   int32 collectChanges(IParameterChanges* changes, int32 numSamples);
 
-  std::atomic<uint32> refs_{1};
   std::unique_ptr<plugin::Core> core_;
   IComponentHandler* handler_ = nullptr;
   View* view_ = nullptr;

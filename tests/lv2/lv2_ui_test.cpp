@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,11 +21,10 @@
 #include "gui/cknob.h"
 #include "gui/coptionmenu.h"
 #include "gui/x11/x11_common.h"
-#include "platform/module_path.h"
 #include "plugin/amp_effect.h"
 #include "skin/skin_editor.h"
 #include "tests/lv2/lv2_fixture.h"
-#include "tests/support/scratch.h"
+#include "tests/support/host_files.h"
 #include "tests/window/x11_fixture.h"
 
 namespace {
@@ -33,11 +33,11 @@ VstIntPtr VSTCALLBACK quietHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, 
   return opcode == audioMasterVersion ? 2400 : 0;
 }
 
-// What the UI told its host.
 // The test's own editor (for positions and the expected picture) reads the
 // same skins and bank as the bundle's.
 platform::PluginPlaces bundlePlaces() { return platform::PluginPlaces(lv2test::bundleDir()); }
 
+// What the UI told its host.
 struct Heard {
   enum Kind { kWrite, kGrab, kRelease };
   Kind kind;
@@ -49,13 +49,7 @@ class Lv2Ui : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!xtest::serverAvailable()) GTEST_SKIP() << "Xvfb is not installed";
-    const std::string scratch = testscratch::file("lv2_ui");
-    settings = scratch + "_settings";
-    log = scratch + "_messages";
-    std::remove(settings.c_str());
-    std::remove(log.c_str());
-    setenv("TONMARK_SETTINGS_FILE", settings.c_str(), 1);
-    setenv("TONMARK_MESSAGE_LOG", log.c_str(), 1);
+    files.emplace("lv2_ui");
     host = suil_host_new(
         [](SuilController c, uint32_t port, uint32_t size, uint32_t protocol, const void* buffer) {
           if (protocol == 0 && size == sizeof(float)) {
@@ -132,8 +126,7 @@ class Lv2Ui : public ::testing::Test {
   }
 
   xtest::Connection connection;
-  std::string settings;
-  std::string log;
+  std::optional<testsupport::HostFiles> files;
   SuilHost* host = nullptr;
   SuilInstance* ui = nullptr;
   const LV2UI_Idle_Interface* idleInterface = nullptr;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -21,11 +22,10 @@
 #include "gui/cknob.h"
 #include "gui/coptionmenu.h"
 #include "gui/x11/x11_common.h"
-#include "platform/module_path.h"
 #include "plugin/amp_effect.h"
 #include "skin/displays.h"
 #include "skin/skin_editor.h"
-#include "tests/support/scratch.h"
+#include "tests/support/host_files.h"
 #include "tests/support/vst_host.h"
 #include "tests/window/x11_fixture.h"
 
@@ -54,13 +54,7 @@ class EditorInWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!xtest::serverAvailable()) GTEST_SKIP() << "Xvfb is not installed";
-    const std::string scratch = testscratch::file("x11_editor");
-    settings = scratch + "_settings";
-    log = scratch + "_messages";
-    std::remove(settings.c_str());
-    std::remove(log.c_str());
-    setenv("TONMARK_SETTINGS_FILE", settings.c_str(), 1);
-    setenv("TONMARK_MESSAGE_LOG", log.c_str(), 1);
+    files.emplace("x11_editor");
     heard().clear();
   }
 
@@ -99,16 +93,10 @@ class EditorInWindow : public ::testing::Test {
     CRect r = v->getViewSize();
     return {x0 + (r.left + r.right) / 2, y0 + (r.top + r.bottom) / 2};
   }
-  std::string messages() const {
-    std::ifstream in(log);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string messages() const { return files->messages(); }
 
   xtest::Connection connection;
-  std::string settings;
-  std::string log;
+  std::optional<testsupport::HostFiles> files;
 };
 
 TEST_F(EditorInWindow, DraggingAKnobTellsTheHostTheWholeGesture) {
@@ -164,7 +152,7 @@ TEST_F(EditorInWindow, TheSkinSelectorsPopUpChoosesASkin) {
   user.join();
   // The choice is stored and told; the selector then shows no entry.
   EXPECT_NE(messages().find("SKIN SELECTED!"), std::string::npos) << messages();
-  std::ifstream stored(settings);
+  std::ifstream stored(files->settings);
   std::string line;
   std::getline(stored, line);
   EXPECT_EQ(line, compact == 1 ? "SkinName=skin" : "SkinName=compact");
