@@ -18,7 +18,7 @@
 
 #include "platform/files.h"
 #include "platform/message_box.h"
-#include "platform/module_path.h"
+#include "platform/plugin_places.h"
 #include "platform/settings.h"
 #include "plugin/amp_effect.h"
 #include "skin/skin_editor.h"

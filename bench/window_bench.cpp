@@ -12,7 +12,7 @@
 #include <string>
 
 #include "gui/cframe.h"
-#include "platform/module_path.h"
+#include "platform/plugin_places.h"
 #include "plugin/amp_effect.h"
 #include "skin/skin_editor.h"
 #include "tests/window/x11_fixture.h"

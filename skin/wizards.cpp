@@ -6,7 +6,6 @@
 
 #include "platform/files.h"
 #include "platform/message_box.h"
-#include "platform/module_path.h"
 #include "skin/skin_names.h"
 
 namespace {

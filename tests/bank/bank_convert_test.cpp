@@ -10,7 +10,7 @@
 
 #include "platform/files.h"
 #include "platform/message_box.h"
-#include "platform/module_path.h"
+#include "platform/plugin_places.h"
 #include "plugin/amp_effect.h"
 #include "tools/bank/bank_convert.h"
 #include "tools/bank/program_text.h"

@@ -18,7 +18,7 @@
 #include "gui/cknob.h"
 #include "gui/coptionmenu.h"
 #include "gui/x11/x11_common.h"
-#include "platform/module_path.h"
+#include "platform/plugin_places.h"
 #include "plugin/amp_effect.h"
 #include "skin/skin_editor.h"
 #include "tests/clap/clap_host.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/module_path.h"
+#include "platform/plugin_places.h"
 #include "plugin/plugin_core.h"
 #include "tests/live/live_fixture.h"
 #include "tests/support/reference_render.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/module_path.h"
+#include "platform/plugin_places.h"
 #include "plugin/amp_effect.h"
 #include "tests/support/audio_thread_counts.h"
 

@@ -22,7 +22,7 @@
 #include "gui/aeffguieditor.h"
 #include "gui/cframe.h"
 #include "gui/cknob.h"
-#include "platform/module_path.h"
+#include "platform/plugin_places.h"
 #include "plugin/amp_effect.h"
 
 namespace {

@@ -19,7 +19,6 @@
 
 #include "platform/files.h"
 #include "platform/message_box.h"
-#include "platform/module_path.h"
 #include "skin/skin_context.h"
 #include "skin/skin_loader.h"
 #include "skin/tags.h"

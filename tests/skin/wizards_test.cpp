@@ -9,7 +9,6 @@
 
 #include "platform/files.h"
 #include "platform/message_box.h"
-#include "platform/module_path.h"
 #include "skin/wizards.h"
 #include "tests/support/messages.h"
 #include "tests/support/scratch.h"

@@ -10,7 +10,7 @@
 
 #include "platform/files.h"
 #include "platform/message_box.h"
-#include "platform/module_path.h"
+#include "platform/plugin_places.h"
 #include "platform/settings.h"
 #include "tests/support/file_text.h"
 #include "tests/support/scratch.h"

@@ -13,7 +13,7 @@
 
 #include "gui/cframe.h"
 #include "gui/cknob.h"
-#include "platform/module_path.h"
+#include "platform/plugin_places.h"
 #include "plugin/amp_effect.h"
 #include "skin/skin_editor.h"
 #include "tests/support/scratch.h"

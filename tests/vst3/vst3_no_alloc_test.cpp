@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/module_path.h"
+#include "platform/plugin_places.h"
 #include "tests/support/audio_thread_counts.h"
 #include "tests/vst3/vst3_host.h"
 #include "vst3/vst3_plugin.h"

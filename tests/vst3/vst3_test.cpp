@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/module_path.h"
+#include "platform/plugin_places.h"
 #include "plugin/plugin_core.h"
 #include "tests/support/reference_render.h"
 #include "tests/vst3/vst3_host.h"

@@ -15,7 +15,7 @@
 #include "gui/cknob.h"
 #include "gui/coptionmenu.h"
 #include "gui/headless_backend.h"
-#include "platform/module_path.h"
+#include "platform/plugin_places.h"
 #include "plugin/amp_effect.h"
 #include "skin/displays.h"
 #include "skin/skin_editor.h"
