@@ -74,9 +74,10 @@ NameLookup findProgram(const std::vector<std::string>& names, std::string_view t
 // blanks, else a word of kParameterWords whose host name is in names.
 NameLookup findParameter(const std::vector<std::string>& names, std::string_view text);
 
-// The message for a lookup that found nothing: what was asked, why it failed
-// and what is accepted ("no program 'x'; the programs are 0 "Clean", ...").
-// kind is "program" or "parameter".
+// The message for a lookup that found nothing: why it failed and what is
+// accepted ("no program is called 'x'; give a number 0..15 or a name ...:
+// 0 "Clean", ..."); empty for a lookup that found one. The tools put what
+// was given before it ("--program x: ").
 std::string programLookupMessage(const std::vector<std::string>& names, std::string_view text,
                                  const NameLookup& lookup);
 std::string parameterLookupMessage(const std::vector<std::string>& names, std::string_view text,
