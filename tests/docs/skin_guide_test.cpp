@@ -18,6 +18,7 @@
 
 #include "skin/catalogue.h"
 #include "tests/support/golden_png.h"
+#include "tests/support/host_files.h"
 #include "tests/support/skin_fixture.h"
 #include "tests/support/scratch.h"
 #include "tests/support/tool_run.h"
@@ -345,6 +346,9 @@ std::string flat(std::string text) {
 }
 
 TEST(SkinGuide, EveryMessageTheGuideListsIsOneTheSkinShows) {
+  // The system's store, as the tool sees it: a render's choice of a skin
+  // must not reach it.
+  const testsupport::HostFiles store{"skin_guide_messages"};
   skintest::PluginFolder plugin{"skin_guide_messages"};
   const std::string folder = plugin.skinFolder("m");
   skintest::writeSolidBmp(folder + "panel.bmp", 40, 30, 0x404040);
@@ -392,6 +396,7 @@ TEST(SkinGuide, EveryMessageTheGuideListsIsOneTheSkinShows) {
     const std::string shown = flat(c.render.empty() ? r.out : r.err);
     EXPECT_NE(shown.find(expected), std::string::npos) << "expected " << expected << "\nin\n" << shown;
   }
+  EXPECT_FALSE(std::filesystem::exists(store.settings)) << "a render stored its skin choice";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tools/skin/session.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "ampeditor/amp_editor.h"
 #include "gui/cframe.h"
@@ -22,7 +23,7 @@ bool isSeparator(char c) { return c == '/' || c == platform::pathSeparator(); }
 
 }  // namespace
 
-Session::Session(const std::string& folder) {
+Session::Session(const std::string& folder, platform::SettingsStore settings) {
   skinFolder_ = folder;
   while (skinFolder_.size() > 1 && isSeparator(skinFolder_.back())) skinFolder_.pop_back();
   const size_t cut = skinFolder_.find_last_of(std::string("/") + platform::pathSeparator());
@@ -34,7 +35,7 @@ Session::Session(const std::string& folder) {
   // The editor on the folder given; it runs its size pass when it is made,
   // before anything else can be passed to it: run it again with the
   // reporter, for the places.
-  effect = new AmpEffect(hostCallback, nullptr, platform::PluginPlaces(pluginFolder_));
+  effect = new AmpEffect(hostCallback, nullptr, platform::PluginPlaces(pluginFolder_, std::move(settings)));
   editor = new AmpEditor(effect, effect->places(), skinFolder_.c_str());
   diagnostics.parameterName = [this](int index) { return parameterName(index); };
   if (editor != nullptr) {

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "platform/settings.h"
 #include "tools/skin/diagnostics.h"
 
 class AmpEffect;
@@ -17,7 +18,9 @@ namespace skintool {
 
 class Session {
  public:
-  explicit Session(const std::string& folder);
+  // settings: where a skin chosen in a skin selector is stored (the
+  // system's store unless given).
+  explicit Session(const std::string& folder, platform::SettingsStore settings = platform::SettingsStore());
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;

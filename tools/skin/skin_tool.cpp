@@ -1,8 +1,12 @@
 #include "tools/skin/skin_tool.h"
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "gui/cframe.h"
@@ -98,8 +102,24 @@ constexpr int32_t kScreenHeight = 1080;
 // Around the editor, where an open menu reaches beyond it.
 constexpr uint32_t kOutsideEditor = 0xFFFFFF;
 
+// A settings file of a render's own in the system's temporary folder,
+// removed with it: a skin chosen by a click is stored there, not in the
+// user's store, so a render changes nothing the plug-in reads.
+struct RenderSettings {
+  RenderSettings() {
+    std::error_code ignored;
+    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+    path = (std::filesystem::temp_directory_path(ignored) / ("tonmark-skin-render-" + std::to_string(stamp))).string();
+  }
+  ~RenderSettings() { std::remove(path.c_str()); }
+  RenderSettings(const RenderSettings&) = delete;
+  RenderSettings& operator=(const RenderSettings&) = delete;
+  std::string path;
+};
+
 int render(const std::string& folder, const RenderOptions& options, std::FILE* err) {
-  Session session(folder);
+  const RenderSettings settings;
+  Session session(folder, platform::SettingsStore(settings.path));
   printDiagnostics(session.diagnostics, err);
   CFrame* frame = session.frame();
   if (!session.opened || frame == nullptr) {

@@ -53,7 +53,9 @@
 // user sees it to a PNG file, with the menu a click at the --open point
 // opens drawn open (gui/popup_menu_picture.h; the picture grows where the
 // menu reaches beyond the editor); the messages go to standard error (those the
-// clicks show, such as a skin chosen, too). Exit status 0 when written, 1 when the
+// clicks show, such as a skin chosen, too). A skin chosen by a click is
+// stored in a settings file of the render's own, removed after it: a render
+// changes nothing the plug-in reads. Exit status 0 when written, 1 when the
 // skin, a parameter or an about box is not there, a --choose is left that no
 // menu took, no menu opens at the --open point, or the file cannot be
 // written.
