@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "plugin/amp_effect.h"
 #include "plugin/editor_factory.h"
 #include "tests/plugin/plugin_fixture.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
@@ -119,6 +122,33 @@ TEST(AmpEffectLoader, HandsAChunkBankToSetChunkAsTheBank) {
   EXPECT_EQ(effect->trace, "C2240b P0 ");
   EXPECT_STREQ(effect->programRecord(15).name, "Program 15");
   delete effect;
+}
+
+// Two effects in one process, each made with a plug-in folder of its own,
+// read each its own default bank; an effect without a folder reads none.
+TEST(AmpEffectLoader, EachEffectReadsTheDefaultBankOfItsOwnFolder) {
+  const std::filesystem::path root = testscratch::path("places");
+  std::filesystem::remove_all(root);
+  const std::filesystem::path chunkFolder = root / "chunk", listFolder = root / "list";
+  std::filesystem::create_directories(chunkFolder);
+  std::filesystem::create_directories(listFolder);
+  const std::vector<char> chunk = plugintest::chunkBank(plugintest::patternBankChunk());
+  const std::vector<char> list = plugintest::programListBank({{11, 0.5f, 0.0f}});
+  std::ofstream(chunkFolder / "default.fxb", std::ios::binary).write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+  std::ofstream(listFolder / "default.fxb", std::ios::binary).write(list.data(), static_cast<std::streamsize>(list.size()));
+
+  auto* fromChunk = new AmpEffect(quietHost, nullptr, platform::PluginPlaces(chunkFolder.string()));
+  auto* fromList = new AmpEffect(quietHost, nullptr, platform::PluginPlaces(listFolder.string()));
+  auto* none = new AmpEffect(quietHost, nullptr, platform::PluginPlaces());
+  EXPECT_STREQ(fromChunk->programRecord(15).name, "Program 15");
+  EXPECT_EQ(fromChunk->getParameter(0), plugintest::patternValue(0, 0));
+  EXPECT_STREQ(fromList->programRecord(15).name, "");
+  EXPECT_EQ(fromList->getParameter(10), 0.5f);
+  EXPECT_EQ(none->getParameter(10), 0.0f);
+  delete fromChunk;
+  delete fromList;
+  delete none;
+  std::filesystem::remove_all(root);
 }
 
 }  // namespace
