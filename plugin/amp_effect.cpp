@@ -51,7 +51,7 @@ AmpEffect::AmpEffect(audioMasterCallback audioMaster, EditorFactory editorFactor
   resumeChain();
   // Last, so the changes above notify no editor. Without one the
   // has-editor flag stays clear.
-  setEditor(editorFactory != nullptr ? editorFactory(this) : nullptr);
+  setEditor(editorFactory.make(this));
 }
 
 AmpEffect::~AmpEffect() = default;

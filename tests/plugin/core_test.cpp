@@ -236,6 +236,44 @@ TEST(Core, TheEditorComesFromTheFactoryTheModuleHandsIn) {
   EXPECT_FALSE(with->editorOpen());
 }
 
+// A factory with a pointer of the caller's: two cores made at once each get
+// their own editor settings, with no state of the process between them.
+struct EditorSize {
+  int16_t width;
+  int16_t height;
+  AudioEffectX* madeFor = nullptr;
+};
+
+AEffEditor* makeEditorOfSize(AudioEffectX* effect, void* user) {
+  auto* size = static_cast<EditorSize*>(user);
+  size->madeFor = effect;
+  auto* editor = new SizedEditor(effect);
+  editor->rect_ = {0, 0, size->height, size->width};
+  return editor;
+}
+
+TEST(Core, AFactoryWithAUserPointerMakesEachCoresOwnEditor) {
+  EditorSize small{200, 100};
+  EditorSize large{640, 480};
+  auto a = plugin::Core::create(nullptr, EditorFactory(makeEditorOfSize, &small), {});
+  auto b = plugin::Core::create(nullptr, EditorFactory(makeEditorOfSize, &large), {});
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(small.madeFor, &a->effect());
+  EXPECT_EQ(large.madeFor, &b->effect());
+  int32_t w = 0, h = 0;
+  ASSERT_TRUE(a->editorSize(w, h));
+  EXPECT_EQ(w, 200);
+  EXPECT_EQ(h, 100);
+  ASSERT_TRUE(b->editorSize(w, h));
+  EXPECT_EQ(w, 640);
+  EXPECT_EQ(h, 480);
+
+  EXPECT_FALSE(EditorFactory());
+  EXPECT_FALSE(EditorFactory(nullptr));
+  EXPECT_EQ(EditorFactory(static_cast<EditorFactory::UserFunction>(nullptr), &small).make(&a->effect()), nullptr);
+}
+
 }  // namespace
 
 namespace {

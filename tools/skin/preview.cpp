@@ -28,11 +28,10 @@ class QuietListener final : public plugin::CoreListener {};
 
 QuietListener quietListener;
 
-// The folder the preview's editor loads: the core takes its editor factory
-// as a plain function, so the folder waits here for it.
-std::string g_editorFolder;
-AEffEditor* previewEditor(AudioEffectX* effect) {
-  return new AmpEditor(effect, static_cast<AmpEffect*>(effect)->places(), g_editorFolder.c_str());
+// The preview's editor: the amplifier editor on the folder previewed (user,
+// the preview's folder string), in the effect's places.
+AEffEditor* previewEditor(AudioEffectX* effect, void* user) {
+  return new AmpEditor(effect, static_cast<AmpEffect*>(effect)->places(), static_cast<const std::string*>(user)->c_str());
 }
 
 }  // namespace
@@ -52,8 +51,8 @@ Preview::Preview(const std::string& folder, std::FILE* out) : out_(out) {
     std::fprintf(out_, "tonmark-skin: the skin in %s cannot be loaded\n", folder.c_str());
     return;
   }
-  useFolder();
-  core_ = plugin::Core::create(&quietListener, previewEditor, platform::PluginPlaces(pluginFolder_));
+  core_ = plugin::Core::create(&quietListener, EditorFactory(previewEditor, &folder_),
+                               platform::PluginPlaces(pluginFolder_));
   int32_t w = 0;
   int32_t h = 0;
   if (core_ == nullptr || !core_->editorSize(w, h) || w <= 0 || h <= 0) {
@@ -81,11 +80,6 @@ Preview::~Preview() {
   if (core_ != nullptr) core_->closeEditor();
   window_.reset();
   core_.reset();
-  g_editorFolder.clear();
-}
-
-void Preview::useFolder() const {
-  g_editorFolder = folder_;
 }
 
 bool Preview::step(int waitMs) {
@@ -112,7 +106,6 @@ void Preview::reload() {
     printDiagnostics(trial.diagnostics, out_);
     loads = trial.opened;
   }
-  useFolder();
   if (!loads) {
     ++failedReloads_;
     std::fprintf(out_, "reload failed: the skin does not load as saved; the last good editor stays\n");

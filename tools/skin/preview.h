@@ -47,7 +47,6 @@ class Preview {
 
  private:
   void reload();
-  void useFolder() const;
 
   std::string folder_;
   std::string pluginFolder_;
