@@ -54,6 +54,10 @@ class SkinLoadReporter {
     (void)result;
   }
   virtual void note(const SkinNote& note) = 0;
+  // A file the load reads or looks for besides skin.xml (a bitmap, a wizard
+  // source), as a path with its folder, whether it is there or not: what
+  // an author's tool watches. Only names the load would read are told.
+  virtual void fileUsed(const char* path) { (void)path; }
   // The load is over (whether or not it read the file).
   virtual void loadEnds() {}
 };

@@ -116,6 +116,10 @@ CBitmap* SkinContext::findBitmap(const char* name) {
   // Only names inside the skin folder are read, and only when the whole
   // path fits the engine's path length; anything else stays empty.
   const std::string path = std::string(skinFolder) + platform::nativeRelativePath(name);
+  if (reporter != nullptr && skinFolder[0] != '\0' && platform::isContainedRelativePath(name) &&
+      path.size() < kSkinPathSize) {
+    reporter->fileUsed(path.c_str());
+  }
   platform::InputFile file;
   const std::string quoted = std::string("bitmap '") + name + "' ";
   platform::ReadStatus opened = platform::ReadStatus::Missing;

@@ -64,7 +64,12 @@ int createWizard(SkinEditor& editor, const char* typeName, TagList& tags, SkinCo
                                active, skinCoordinate(style));
   const int32_t entriesBefore = editor.wizardEntries.count;
   GrowArray<WizardPresetName> names;
-  if (!loadWizardFile(context.places.folder, source, number, context.constants, names, editor.wizardEntries, &context.wizardFiles)) {
+  char path[kMaxWizardPath + 1];
+  if (context.reporter != nullptr && wizardSourcePath(context.places.folder, source, path)) {
+    context.reporter->fileUsed(path);
+  }
+  if (!loadWizardFile(context.places.folder, source, number, context.constants, names, editor.wizardEntries,
+                      &context.wizardFiles)) {
     delete menu;
     return 0;
   }

@@ -1,18 +1,24 @@
 // tonmark-skin preview in a private Xvfb: the starter skin opens, a saved
 // change shows after the reload, a broken save keeps the editor and says
-// why, and a knob dragged before a reload keeps its value after it.
+// why (on standard output and in the strip under the editor), a knob
+// dragged before a reload keeps its value after it, and a wizard file
+// beside the skin folder is watched as long as the skin names it.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "gui/ccontrol.h"
 #include "gui/cframe.h"
+#include "gui/coptionmenu.h"
+#include "gui/top_level_window.h"
 #include "plugin/amp_effect.h"
 #include "skin/skin_editor.h"
 #include "tests/support/file_text.h"
@@ -63,6 +69,33 @@ class SkinPreview : public ::testing::Test {
       if (c != nullptr && c->getTag() == tag && c->getListener() != nullptr) return c;
     }
     return nullptr;
+  }
+
+  // The wizard menu's number of entries, -1 without one.
+  static int32_t wizardEntries(skintool::Preview& p) {
+    auto* menu = dynamic_cast<COptionMenu*>(control(p, 1000));
+    return menu != nullptr ? menu->getNbEntries() : -1;
+  }
+
+  // skin.xml with every from replaced by to.
+  void replaceInSkin(const std::string& from, const std::string& to) const {
+    std::string xml = testfiles::readFile(skin + "/skin.xml");
+    ASSERT_NE(xml.find(from), std::string::npos) << from;
+    for (auto at = xml.find(from); at != std::string::npos; at = xml.find(from, at + to.size())) {
+      xml.replace(at, from.size(), to);
+    }
+    skintest::writeText(skin + "/skin.xml", xml);
+  }
+
+  // How many pixels of the strip's picture are near colour c.
+  static int pixelsNear(skintool::Preview& p, CColor c) {
+    const PixelBuffer& picture = p.stripFrame()->offscreen();
+    int n = 0;
+    for (uint32_t px : picture.pixels) {
+      const CColor got = CColor::fromPixel(px);
+      if (std::abs(got.red - c.red) < 24 && std::abs(got.green - c.green) < 24 && std::abs(got.blue - c.blue) < 24) ++n;
+    }
+    return n;
   }
 
   // skin.xml with the first knob's x moved by dx.
@@ -120,6 +153,91 @@ TEST_F(SkinPreview, ReloadsOnChangesKeepsValuesAndSurvivesABrokenSave) {
   const std::string said = output();
   EXPECT_NE(said.find("line 3: an attribute of <knob> has no value in double quotes"), std::string::npos) << said;
   EXPECT_NE(said.find("reload failed"), std::string::npos) << said;
+}
+
+TEST_F(SkinPreview, TheStripShowsWhatTheLastLoadSaid) {
+  skintool::Preview p(skin, out);
+  ASSERT_TRUE(p.opened()) << output();
+  ASSERT_NE(p.strip(), nullptr);
+  EXPECT_EQ(p.strip()->model().status.rfind("loaded at ", 0), 0u) << p.strip()->model().status;
+  EXPECT_FALSE(p.strip()->model().failed);
+  // The strip lies under the editor, in the window's width.
+  int32_t w = 0, h = 0;
+  ASSERT_TRUE(p.core().editorSize(w, h));
+  EXPECT_EQ(p.window()->height(), h + skintool::ReportStrip::kHeight);
+  EXPECT_EQ(p.stripFrame()->getViewSize().width(), p.window()->width());
+  ASSERT_TRUE(stepUntil(p, [&] { return pixelsNear(p, skintool::ReportStrip::kGood) > 0; }));
+  EXPECT_EQ(pixelsNear(p, skintool::ReportStrip::kFailed), 0);
+
+  // A broken save: the strip says why, in red, with the load's note.
+  const std::string good = testfiles::readFile(skin + "/skin.xml");
+  skintest::writeText(skin + "/skin.xml", "<GUI>\n  <background filename=\"panel.bmp\"/>\n  <knob x=\"LEFT");
+  ASSERT_TRUE(stepUntil(p, [&] { return p.failedReloads() == 1; })) << output();
+  const skintool::ReportModel& failed = p.strip()->model();
+  EXPECT_TRUE(failed.failed);
+  EXPECT_EQ(failed.status.rfind("reload failed: " + skin + "/skin.xml: ", 0), 0u) << failed.status;
+  EXPECT_NE(failed.status.find(": line 3: an attribute of <knob> has no value in double quotes, keeping the last good skin"),
+            std::string::npos)
+      << failed.status;
+  EXPECT_NE(output().find(failed.status), std::string::npos) << output();
+  ASSERT_TRUE(stepUntil(p, [&] { return pixelsNear(p, skintool::ReportStrip::kFailed) > 0; })) << "no red status line";
+  EXPECT_EQ(pixelsNear(p, skintool::ReportStrip::kGood), 0);
+
+  // Fixed again, with a message the load shows: it is in the strip's lines.
+  skintest::writeText(skin + "/skin.xml", good);
+  replaceInSkin("bitmap_handle=\"knob.bmp\"", "bitmap_handle=\"gone.bmp\"");
+  ASSERT_TRUE(stepUntil(p, [&] { return p.reloads() == 1; })) << output();
+  const skintool::ReportModel& again = p.strip()->model();
+  EXPECT_FALSE(again.failed);
+  EXPECT_EQ(again.status.rfind("reloaded at ", 0), 0u) << again.status;
+  bool named = false;
+  for (const std::string& line : again.lines) named = named || line.find("gone.bmp") != std::string::npos;
+  EXPECT_TRUE(named) << output();
+}
+
+TEST_F(SkinPreview, WatchesTheWizardFileTheSkinNamesBesideItsFolder) {
+  const std::string shared = plugin.path() + "shared.xml";
+  const auto presets = [&](int n) {
+    std::string xml = "<settings>\n";
+    for (int i = 0; i < n; ++i) xml += "  <PRESET name=\"P" + std::to_string(i) + "\"><SET param=\"6\" value=\"0.5\"/></PRESET>\n";
+    skintest::writeText(shared, xml + "</settings>\n");
+  };
+  presets(3);
+  skintool::Preview p(skin, out);
+  ASSERT_TRUE(p.opened()) << output();
+  EXPECT_EQ(wizardEntries(p), 2);
+  EXPECT_TRUE(p.watchedFiles().empty()) << "the starter's wizard file lies in its folder";
+
+  replaceInSkin("source=\"starter/wizard.xml\"", "source=\"shared.xml\"");
+  ASSERT_TRUE(stepUntil(p, [&] { return p.reloads() == 1; })) << output();
+  EXPECT_EQ(wizardEntries(p), 3);
+  EXPECT_EQ(p.watchedFiles(), std::vector<std::string>{shared});
+
+  // The wizard file alone changes: a reload.
+  presets(1);
+  ASSERT_TRUE(stepUntil(p, [&] { return p.reloads() == 2; })) << output();
+  EXPECT_EQ(wizardEntries(p), 1);
+
+  // A broken wizard file keeps its watch, and so does a skin file that no
+  // longer parses; mending the wizard file alone reloads.
+  skintest::writeText(shared, "<settings><PRESET name=\"P0\"");
+  ASSERT_TRUE(stepUntil(p, [&] { return p.reloads() == 3; })) << output();
+  EXPECT_EQ(wizardEntries(p), -1) << "the wizard is skipped after its message";
+  EXPECT_EQ(p.watchedFiles(), std::vector<std::string>{shared});
+  const std::string good = testfiles::readFile(skin + "/skin.xml");
+  skintest::writeText(skin + "/skin.xml", "<GUI>\n  <background");
+  ASSERT_TRUE(stepUntil(p, [&] { return p.failedReloads() == 1; })) << output();
+  EXPECT_EQ(p.watchedFiles(), std::vector<std::string>{shared});
+  skintest::writeText(skin + "/skin.xml", good);
+  ASSERT_TRUE(stepUntil(p, [&] { return p.reloads() == 4; })) << output();
+  presets(2);
+  ASSERT_TRUE(stepUntil(p, [&] { return p.reloads() == 5; })) << output();
+  EXPECT_EQ(wizardEntries(p), 2);
+
+  // Named no more: no longer watched.
+  replaceInSkin("source=\"shared.xml\"", "source=\"starter/wizard.xml\"");
+  ASSERT_TRUE(stepUntil(p, [&] { return p.reloads() == 6; })) << output();
+  EXPECT_TRUE(p.watchedFiles().empty());
 }
 
 }  // namespace

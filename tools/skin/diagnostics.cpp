@@ -79,6 +79,14 @@ void Diagnostics::note(const SkinNote& note) {
   addNote(note.kind, note.changesLook, text, place);
 }
 
+void Diagnostics::fileUsed(const char* path) {
+  if (path == nullptr) return;
+  for (const std::string& f : filesUsed) {
+    if (f == path) return;
+  }
+  filesUsed.emplace_back(path);
+}
+
 void Diagnostics::addNote(SkinNoteKind kind, bool changesLook, const std::string& text, const Place& place) {
   for (const Note& n : notes) {
     if (n.text == text && n.place.object == place.object && n.place.line == place.line) return;

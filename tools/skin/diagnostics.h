@@ -57,6 +57,7 @@ class Diagnostics : public SkinLoadReporter {
   void objectBegins(const SkinSite& site, const char* xmlPath) override;
   void objectEnds(const SkinSite& site, int result) override;
   void note(const SkinNote& note) override;
+  void fileUsed(const char* path) override;
 
   // A finding of the tool's own; the same text at the same place is kept once.
   void addNote(SkinNoteKind kind, bool changesLook, const std::string& text, const Place& place = Place());
@@ -76,6 +77,8 @@ class Diagnostics : public SkinLoadReporter {
 
   std::vector<Message> messages;
   std::vector<Note> notes;
+  // The files the loads read or looked for besides skin.xml, each once.
+  std::vector<std::string> filesUsed;
 
  private:
   static void collect(void* user, const char* title, const char* text);

@@ -198,16 +198,22 @@ std::string noteText(const Note& note) {
   return where + (note.text.rfind("is ", 0) == 0 ? " " : ": ") + note.text;
 }
 
-void printDiagnostics(const Diagnostics& diagnostics, std::FILE* out) {
+std::vector<std::string> diagnosticLines(const Diagnostics& diagnostics) {
+  std::vector<std::string> lines;
   for (const Message& m : diagnostics.messages) {
-    std::fprintf(out, "message [%s] %s\n", m.title.c_str(), m.text.c_str());
+    lines.push_back("message [" + m.title + "] " + m.text);
     const Place& p = m.place;
     if (p.object == 0) continue;
-    std::fprintf(out, "  at object %d", p.object);
-    if (p.line > 0) std::fprintf(out, ", line %d,", p.line);
-    std::fprintf(out, " of %s: %s\n", p.file.c_str(), p.element.c_str());
+    std::string at = "  at object " + std::to_string(p.object);
+    if (p.line > 0) at += ", line " + std::to_string(p.line) + ",";
+    lines.push_back(at + " of " + p.file + ": " + p.element);
   }
-  for (const Note& n : diagnostics.notes) std::fprintf(out, "note: %s\n", noteText(n).c_str());
+  for (const Note& n : diagnostics.notes) lines.push_back("note: " + noteText(n));
+  return lines;
+}
+
+void printDiagnostics(const Diagnostics& diagnostics, std::FILE* out) {
+  for (const std::string& line : diagnosticLines(diagnostics)) std::fprintf(out, "%s\n", line.c_str());
 }
 
 void printCheck(const Session& session, std::FILE* out) {

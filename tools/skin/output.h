@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 class CView;
 
@@ -24,7 +25,8 @@ std::string viewClassName(const CView* view);
 std::string noteText(const Note& note);
 
 // Every message, each followed by the object it was shown for, then every
-// note, in the text form.
+// note, in the text form: one line each (without its line end), and printed.
+std::vector<std::string> diagnosticLines(const Diagnostics& diagnostics);
 void printDiagnostics(const Diagnostics& diagnostics, std::FILE* out);
 
 // check's text form: the size, the diagnostics, one row per view (and rows

@@ -1,12 +1,16 @@
 #include "tools/skin/preview.h"
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 
 #include "ampeditor/amp_editor.h"
 #include "gui/cframe.h"
+#include "gui/native_frame_backend.h"
 #include "gui/top_level_window.h"
 #include "platform/file_watch.h"
-#include "platform/module_path.h"
+#include "platform/files.h"
+#include "platform/message_box.h"
 #include "plugin/amp_effect.h"
 #include "plugin/editor_factory.h"
 #include "plugin/exit_status.h"
@@ -22,6 +26,34 @@ int64_t nowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
+
+std::string clockTime() {
+  const std::time_t now = std::time(nullptr);
+  const std::tm* local = std::localtime(&now);
+  char text[16] = "--:--:--";
+  if (local != nullptr) std::strftime(text, sizeof text, "%H:%M:%S", local);
+  return text;
+}
+
+// Why a load did not open, in a few words: the skin file's own complaint
+// if there is one, else the first message shown.
+std::string whyNot(const Diagnostics& d) {
+  for (const Note& n : d.notes) {
+    if (n.kind == SkinNoteKind::SkinFile) return n.text;
+  }
+  if (!d.messages.empty()) return d.messages.front().title + ": " + d.messages.front().text;
+  return "the skin does not open";
+}
+
+// While one lives, messages are dropped: the editor's own loads show what
+// the off-screen load before them has reported already.
+class SilentLoad {
+ public:
+  SilentLoad() { platform::setMessageSink([](void*, const char*, const char*) {}, nullptr); }
+  ~SilentLoad() { platform::setMessageSink(nullptr, nullptr); }
+  SilentLoad(const SilentLoad&) = delete;
+  SilentLoad& operator=(const SilentLoad&) = delete;
+};
 
 // The values the user sets in the editor are the core's; nothing else to do.
 class QuietListener final : public plugin::CoreListener {};
@@ -40,17 +72,24 @@ Preview::Preview(const std::string& folder, std::FILE* out) : out_(out) {
   // The off-screen load says what the skin shows and works out the
   // folders the plug-in uses; its messages go to out.
   bool loads = false;
+  std::vector<std::string> lines;
+  std::string why;
+  std::vector<std::string> used;
   {
     Session trial(folder);
+    lines = diagnosticLines(trial.diagnostics);
     printDiagnostics(trial.diagnostics, out_);
     loads = trial.opened;
+    why = whyNot(trial.diagnostics);
+    used = trial.diagnostics.filesUsed;
     folder_ = trial.skinFolder();
     pluginFolder_ = trial.pluginFolder();
   }
   if (!loads) {
-    std::fprintf(out_, "tonmark-skin: the skin in %s cannot be loaded\n", folder.c_str());
+    std::fprintf(out_, "tonmark-skin: the skin in %s cannot be loaded: %s\n", folder.c_str(), why.c_str());
     return;
   }
+  SilentLoad silent;
   core_ = plugin::Core::create(&quietListener, EditorFactory(previewEditor, &folder_),
                                platform::PluginPlaces(pluginFolder_));
   int32_t w = 0;
@@ -59,9 +98,10 @@ Preview::Preview(const std::string& folder, std::FILE* out) : out_(out) {
     std::fprintf(out_, "tonmark-skin: the skin in %s has no size\n", folder.c_str());
     return;
   }
-  window_ = TopLevelWindow::create("tonmark-skin preview - " + folder_, "tonmark-skin", w, h);
+  window_ = TopLevelWindow::create("tonmark-skin preview - " + folder_, "tonmark-skin", std::max(w, ReportStrip::kMinWidth),
+                                   h + ReportStrip::kHeight);
   if (window_ == nullptr) {
-    std::fprintf(out_, "tonmark-skin: cannot open a window (is DISPLAY set?)\n");
+    std::fprintf(out_, "tonmark-skin: cannot open a window (is there a display?)\n");
     return;
   }
   area_ = window_->createArea({0, 0, w, h});
@@ -69,23 +109,94 @@ Preview::Preview(const std::string& folder, std::FILE* out) : out_(out) {
     std::fprintf(out_, "tonmark-skin: the editor does not open\n");
     return;
   }
+  if (!layOut(w, h)) {
+    std::fprintf(out_, "tonmark-skin: the strip under the editor does not open\n");
+    return;
+  }
   watch_ = platform::FolderWatch::create(folder_);
   if (watch_ == nullptr) std::fprintf(out_, "tonmark-skin: %s cannot be watched: no reloads\n", folder_.c_str());
+  watchFiles(used, true);
   std::fprintf(out_, "preview of %s: saving any of its files reloads it\n", folder_.c_str());
-  std::fflush(out_);
+  report("loaded at " + clockTime(), false, lines);
   opened_ = true;
 }
 
 Preview::~Preview() {
   if (core_ != nullptr) core_->closeEditor();
+  stripFrame_.reset();
   window_.reset();
   core_.reset();
+}
+
+bool Preview::layOut(int32_t width, int32_t height) {
+  const int32_t total = std::max(width, ReportStrip::kMinWidth);
+  if (window_->width() != total || window_->height() != height + ReportStrip::kHeight) {
+    window_->setSize(total, height + ReportStrip::kHeight);
+  }
+  window_->moveArea(area_, {0, 0, width, height});
+  const CRect stripRect{0, height, total, height + ReportStrip::kHeight};
+  if (stripArea_ == nullptr) {
+    stripArea_ = window_->createArea(stripRect);
+  } else {
+    window_->moveArea(stripArea_, stripRect);
+  }
+  if (stripArea_ == nullptr) return false;
+  // The strip's frame has the strip's width; a new width, a new frame.
+  if (stripFrame_ == nullptr || stripFrame_->getViewSize().width() != total) {
+    stripFrame_.reset();
+    strip_ = nullptr;
+    stripFrame_ = std::make_unique<CFrame>(CRect{0, 0, total, ReportStrip::kHeight}, stripArea_, nullptr,
+                                           createNativeFrameBackend);
+    auto* strip = new ReportStrip(total);
+    strip->setModel(model_);
+    if (!stripFrame_->addView(strip)) return false;
+    strip_ = strip;
+    stripFrame_->invalidate();
+  }
+  return true;
+}
+
+void Preview::report(const std::string& status, bool failed, const std::vector<std::string>& lines) {
+  std::fprintf(out_, "%s\n", status.c_str());
+  std::fflush(out_);
+  model_ = ReportModel{status, failed, lines};
+  if (strip_ != nullptr) strip_->setModel(model_);
+}
+
+void Preview::watchFiles(const std::vector<std::string>& used, bool loaded) {
+  if (watch_ == nullptr) return;
+  std::vector<std::string> files = used;
+  if (loaded) {
+    lastGoodFiles_ = used;
+  } else {
+    // A broken save may hide what the skin reads: keep watching what the
+    // last good one did.
+    for (const std::string& f : lastGoodFiles_) {
+      if (std::find(files.begin(), files.end(), f) == files.end()) files.push_back(f);
+    }
+  }
+  std::vector<std::string> outside;
+  for (const platform::WatchedFolder& f : platform::foldersToWatch(folder_, files, platform::pathSeparator() == '\\')) {
+    outside.insert(outside.end(), f.files.begin(), f.files.end());
+  }
+  const std::vector<std::string> refused = watch_->watchFiles(outside);
+  for (const std::string& f : outside) {
+    const bool isRefused = std::find(refused.begin(), refused.end(), f) != refused.end();
+    const bool known = std::find(watched_.begin(), watched_.end(), f) != watched_.end();
+    if (!isRefused && !known) std::fprintf(out_, "watching %s as well\n", f.c_str());
+  }
+  for (const std::string& f : refused) std::fprintf(out_, "tonmark-skin: %s cannot be watched: its folder is missing\n", f.c_str());
+  watched_.clear();
+  for (const std::string& f : outside) {
+    if (std::find(refused.begin(), refused.end(), f) == refused.end()) watched_.push_back(f);
+  }
 }
 
 bool Preview::step(int waitMs) {
   if (!opened_) return false;
   if (!window_->handleEvents()) return false;
   core_->idleEditor();
+  if (stripFrame_ != nullptr) stripFrame_->idle();
   const int wait = pending_ ? (waitMs < kQuietMs ? waitMs : kQuietMs) : waitMs;
   if (watch_ != nullptr && watch_->takeChanges(wait)) {
     pending_ = true;
@@ -101,31 +212,34 @@ bool Preview::step(int waitMs) {
 void Preview::reload() {
   std::fprintf(out_, "reload of %s\n", folder_.c_str());
   bool loads = false;
+  std::vector<std::string> lines;
+  std::string why;
+  std::vector<std::string> used;
   {
     Session trial(folder_);
+    lines = diagnosticLines(trial.diagnostics);
     printDiagnostics(trial.diagnostics, out_);
     loads = trial.opened;
+    why = whyNot(trial.diagnostics);
+    used = trial.diagnostics.filesUsed;
   }
+  watchFiles(used, loads);
   if (!loads) {
     ++failedReloads_;
-    std::fprintf(out_, "reload failed: the skin does not load as saved; the last good editor stays\n");
-    std::fflush(out_);
+    report("reload failed: " + why + ", keeping the last good skin", true, lines);
     return;
   }
+  SilentLoad silent;
   core_->closeEditor();
   // The editor sizes itself from the skin it loads when it opens.
   auto* editor = dynamic_cast<SkinEditor*>(core_->effect().getEditor());
   if (editor != nullptr) editor->loadSkin(nullptr, true);
   int32_t w = 0;
   int32_t h = 0;
-  if (core_->editorSize(w, h) && w > 0 && h > 0 && (w != window_->width() || h != window_->height())) {
-    window_->setSize(w, h);
-    window_->moveArea(area_, {0, 0, w, h});
-  }
+  if (core_->editorSize(w, h) && w > 0 && h > 0) layOut(w, h);
   core_->openEditor(area_);
   ++reloads_;
-  std::fprintf(out_, "reloaded\n");
-  std::fflush(out_);
+  report("reloaded at " + clockTime(), false, lines);
 }
 
 int preview(const std::string& folder, std::FILE* out, std::FILE* err) {
