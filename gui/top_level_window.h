@@ -5,9 +5,10 @@
 // areas in it, each a native child window in which an editor or a frame is
 // opened (CFrame's systemWindow, plugin::Core::openEditor's parent).
 //
-// The X11 backend (gui/x11) has one; where there is no window system (or
-// no display) create() answers null. All calls come from one thread, the
-// program's GUI thread.
+// The X11 backend (gui/x11) and the Win32 one (gui/win32) each have one;
+// where there is no display create() answers null. All calls come from one
+// thread, the program's GUI thread (on Windows, the thread that pumps the
+// window's messages through handleEvents).
 
 #include <cstdint>
 #include <memory>
@@ -36,7 +37,7 @@ class TopLevelWindow {
   // frame; null when it cannot be made. Areas go with the window.
   virtual void* createArea(const CRect& rect) = 0;
   virtual void moveArea(void* area, const CRect& rect) = 0;
-  // The window itself as a native handle (an X11 Window id).
+  // The window itself as a native handle (an X11 Window id, an HWND).
   virtual void* nativeHandle() const = 0;
 
   // Handles the window's pending events; false once the user has asked to
