@@ -1,4 +1,5 @@
-// tonmark-skin preview in a private Xvfb: the starter skin opens, a saved
+// tonmark-skin preview in a real window (X11 in a private Xvfb, Win32 under
+// wine with one of its own): the starter skin opens, a saved
 // change shows after the reload, a broken save keeps the editor and says
 // why (on standard output and in the strip under the editor), a knob
 // dragged before a reload keeps its value after it, and a wizard file
@@ -24,7 +25,11 @@
 #include "tests/support/file_text.h"
 #include "tests/support/scratch.h"
 #include "tests/support/skin_fixture.h"
+#ifdef _WIN32
+#include "tests/win32_window/window_support.h"
+#else
 #include "tests/window/x11_fixture.h"
+#endif
 #include "tools/skin/preview.h"
 #include "tools/skin/starter_skin.h"
 
@@ -33,7 +38,9 @@ namespace {
 class SkinPreview : public ::testing::Test {
  protected:
   void SetUp() override {
+#ifndef _WIN32
     if (!xtest::serverAvailable()) GTEST_SKIP() << "no Xvfb";
+#endif
     skin = plugin.path() + "starter";
     ASSERT_EQ(skintool::writeStarterSkin(skin, stdout), 0);
     outPath = testscratch::file("preview", ".out");
@@ -69,6 +76,36 @@ class SkinPreview : public ::testing::Test {
       if (c != nullptr && c->getTag() == tag && c->getListener() != nullptr) return c;
     }
     return nullptr;
+  }
+
+  // A real drag with the mouse in the editor's window, from (x, fromY) up
+  // to (x, toY), the preview running meanwhile.
+  static void dragUp(skintool::Preview& p, int32_t x, int32_t fromY, int32_t toY) {
+#ifdef _WIN32
+    const auto area = static_cast<HWND>(p.editorArea());
+    ASSERT_TRUE(stepUntil(p, [&] { return IsWindowVisible(area) != 0; }));
+    wintest::mouseMove(wintest::screenPoint(area, x, fromY));
+    p.step(0);
+    wintest::mousePress(wintest::screenPoint(area, x, fromY));
+    p.step(0);
+    for (int32_t y = fromY; y >= toY; y -= 6) {
+      wintest::mouseMove(wintest::screenPoint(area, x, y));
+      p.step(0);
+    }
+    wintest::mouseRelease(wintest::screenPoint(area, x, toY));
+#else
+    xtest::Connection c;
+    const auto window = static_cast<Window>(reinterpret_cast<uintptr_t>(p.editorArea()));
+    ASSERT_TRUE(stepUntil(p, [&] { return c.screenRect(window).width() > 0; }));
+    const CRect at = c.screenRect(window);
+    c.moveTo(at.left + x, at.top + fromY);
+    c.press();
+    for (int32_t y = fromY; y >= toY; y -= 6) {
+      c.moveTo(at.left + x, at.top + y);
+      p.step(0);
+    }
+    c.release();
+#endif
   }
 
   // The wizard menu's number of entries, -1 without one.
@@ -122,17 +159,7 @@ TEST_F(SkinPreview, ReloadsOnChangesKeepsValuesAndSurvivesABrokenSave) {
   const float before = p.core().parameter(0);
 
   // The user drags the first knob upwards.
-  xtest::Connection x;
-  const auto window = static_cast<Window>(reinterpret_cast<uintptr_t>(p.editorArea()));
-  ASSERT_TRUE(stepUntil(p, [&] { return x.screenRect(window).width() > 0; }));
-  const CRect at = x.screenRect(window);
-  x.moveTo(at.left + 36, at.top + 64);
-  x.press();
-  for (int y = 64; y >= 4; y -= 6) {
-    x.moveTo(at.left + 36, at.top + y);
-    p.step(0);
-  }
-  x.release();
+  dragUp(p, 36, 64, 4);
   ASSERT_TRUE(stepUntil(p, [&] { return p.core().parameter(0) != before; })) << "the drag did not turn the knob";
   const float dragged = p.core().parameter(0);
 
@@ -175,8 +202,8 @@ TEST_F(SkinPreview, TheStripShowsWhatTheLastLoadSaid) {
   ASSERT_TRUE(stepUntil(p, [&] { return p.failedReloads() == 1; })) << output();
   const skintool::ReportModel& failed = p.strip()->model();
   EXPECT_TRUE(failed.failed);
-  EXPECT_EQ(failed.status.rfind("reload failed: " + skin + "/skin.xml: ", 0), 0u) << failed.status;
-  EXPECT_NE(failed.status.find(": line 3: an attribute of <knob> has no value in double quotes, keeping the last good skin"),
+  EXPECT_EQ(failed.status.rfind("reload failed: " + skin, 0), 0u) << failed.status;
+  EXPECT_NE(failed.status.find("skin.xml: line 3: an attribute of <knob> has no value in double quotes, keeping the last good skin"),
             std::string::npos)
       << failed.status;
   EXPECT_NE(output().find(failed.status), std::string::npos) << output();
