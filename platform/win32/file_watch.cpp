@@ -24,11 +24,13 @@ class FolderReader {
   FolderReader& operator=(const FolderReader&) = delete;
   ~FolderReader() {
     if (folder_ != INVALID_HANDLE_VALUE) {
-      CancelIo(folder_);
-      // The cancelled read still writes its result: wait for it before
-      // the buffer goes.
-      DWORD bytes = 0;
-      GetOverlappedResult(folder_, &overlapped_, &bytes, TRUE);
+      if (reading_) {
+        CancelIo(folder_);
+        // The cancelled read still writes its result: wait for it before
+        // the buffer goes.
+        DWORD bytes = 0;
+        GetOverlappedResult(folder_, &overlapped_, &bytes, TRUE);
+      }
       CloseHandle(folder_);
     }
     if (overlapped_.hEvent != nullptr) CloseHandle(overlapped_.hEvent);
@@ -52,6 +54,7 @@ class FolderReader {
   bool take() {
     DWORD bytes = 0;
     const bool done = GetOverlappedResult(folder_, &overlapped_, &bytes, FALSE) != 0;
+    reading_ = false;
     bool counts = false;
     if (!done || bytes == 0) {
       counts = true;  // more changes than the buffer holds, or the read failed
@@ -80,12 +83,15 @@ class FolderReader {
   }
 
   bool startRead() {
-    return ReadDirectoryChangesW(folder_, buffer_, sizeof buffer_, FALSE, kFilter, nullptr, &overlapped_, nullptr) != 0;
+    reading_ =
+        ReadDirectoryChangesW(folder_, buffer_, sizeof buffer_, FALSE, kFilter, nullptr, &overlapped_, nullptr) != 0;
+    return reading_;
   }
 
   HANDLE folder_ = INVALID_HANDLE_VALUE;
   OVERLAPPED overlapped_{};
   bool allNames_ = true;
+  bool reading_ = false;  // a read is pending
   WatchedFolder watched_;
   alignas(DWORD) unsigned char buffer_[16384];
 };
