@@ -50,7 +50,8 @@ const char* kHelp =
     "new writes a small complete starter skin into SKIN_FOLDER (a new or empty folder),\n"
     "with a README.txt that explains its parts.\n"
     "preview shows the skin in a window with the plug-in behind it and loads it again\n"
-    "whenever one of its files changes; what each load says is printed.\n"
+    "whenever one of its files changes (or a file it reads from elsewhere, such as a\n"
+    "wizard file); what each load says is printed and shown in a strip under the editor.\n"
     "\n"
     "Parameters, by index, name or any of the words after it:\n";
 
