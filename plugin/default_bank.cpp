@@ -4,10 +4,13 @@
 // chunk ("FBCh"), handed to setChunk.
 //
 // The file is read with the bank codec (plugin/fx_codec.h), the same reader
-// the tools use, so the effect accepts exactly the banks they accept: the
-// whole file is checked before anything is applied, and a file that is
-// refused changes nothing. Whose bank it is comes from the header first, so
-// a bank of another effect is named as such whatever its body holds.
+// the tools use: everything the effect applies is checked before the first
+// program changes, and a file that is refused changes nothing. The program
+// entries are taken by their layout, their own magic numbers unread, and
+// only the sixteen that have a program are read: banks whose entries other
+// writers labelled oddly, or that carry more entries, load as they always
+// have. Whose bank it is comes from the header first, so a bank of another
+// effect is named as such whatever its body holds.
 
 #include <cstdint>
 #include <string>
@@ -52,7 +55,10 @@ void AmpEffect::loadBank(const unsigned char* data, size_t size) {
   }
   fxfiles::FxFile bank;
   std::string error;
-  if (!fxfiles::parse(data, size, bank, error)) {
+  fxfiles::ReadRules rules;
+  rules.recordMagicRequired = false;
+  rules.maxRecords = static_cast<size_t>(kNumPrograms);
+  if (!fxfiles::parse(data, size, bank, error, rules)) {
     report(kNotABank);
     return;
   }

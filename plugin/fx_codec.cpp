@@ -112,18 +112,20 @@ bool readChunk(const Reader& in, std::size_t offset, const std::string& where,
 // One program record starting at offset, either as a whole file ("program")
 // or as an entry of an "FxBk" bank ("program N at byte M"). Returns the
 // offset just past the record in end.
+// With magicRequired false the record is taken as an "FxCk" record whatever
+// its magic numbers say.
 bool readProgram(const Reader& in, std::size_t offset, const std::string& where, bool asFile,
-                 Kind& kind, FxProgram& out, std::size_t& end, std::string& error) {
+                 bool magicRequired, Kind& kind, FxProgram& out, std::size_t& end, std::string& error) {
   if (!in.has(offset, kProgramHeaderSize)) {
     return fail(error, where + ": " + num(kProgramHeaderSize) + " header bytes needed, only " +
                            num(offset <= in.size() ? in.size() - offset : 0) + " left");
   }
   const uint32_t chunkMagic = in.u32(offset);
-  if (chunkMagic != kChunkMagic) {
+  if (magicRequired && chunkMagic != kChunkMagic) {
     return fail(error, where + ": chunk magic is " + quoted(chunkMagic) + ", 'CcnK' expected");
   }
   const uint32_t format = in.u32(offset + 8);
-  if (format == kProgramParamsMagic) {
+  if (format == kProgramParamsMagic || !magicRequired) {
     kind = Kind::ProgramParams;
   } else if (format == kProgramChunkMagic && asFile) {
     kind = Kind::ProgramChunk;
@@ -159,7 +161,7 @@ bool readProgram(const Reader& in, std::size_t offset, const std::string& where,
   return true;
 }
 
-bool parseBank(const Reader& in, FxFile& out, std::string& error) {
+bool parseBank(const Reader& in, FxFile& out, std::string& error, const ReadRules& rules) {
   if (!in.has(0, kBankHeaderSize)) {
     return fail(error, "bank header needs " + num(kBankHeaderSize) + " bytes, the file has " +
                            num(in.size()));
@@ -178,10 +180,11 @@ bool parseBank(const Reader& in, FxFile& out, std::string& error) {
   }
   // Each record takes at least a header, so the file bounds what a count may
   // claim before anything is allocated for it.
-  const std::size_t count = std::size_t(out.numPrograms);
+  const std::size_t count = std::min(std::size_t(out.numPrograms), rules.maxRecords);
   const std::size_t room = (in.size() - kBankHeaderSize) / kProgramHeaderSize;
   if (count > room) {
-    return fail(error, "bank: " + num(count) + " programs declared, the file has room for at most " +
+    return fail(error, "bank: " + num(std::size_t(out.numPrograms)) +
+                           " programs declared, the file has room for at most " +
                            num(room));
   }
   out.programs.resize(count);
@@ -190,7 +193,7 @@ bool parseBank(const Reader& in, FxFile& out, std::string& error) {
     Kind kind;
     std::size_t end = 0;
     const std::string where = "bank program " + num(i) + " at byte " + num(offset);
-    if (!readProgram(in, offset, where, false, kind, out.programs[i], end, error)) {
+    if (!readProgram(in, offset, where, false, rules.recordMagicRequired, kind, out.programs[i], end, error)) {
       out.programs.clear();
       return false;
     }
@@ -262,7 +265,7 @@ bool readHeader(const uint8_t* data, std::size_t size, Kind& kind, uint32_t& fxI
   return true;
 }
 
-bool parse(const uint8_t* data, std::size_t size, FxFile& out, std::string& error) {
+bool parse(const uint8_t* data, std::size_t size, FxFile& out, std::string& error, const ReadRules& rules) {
   error.clear();
   if (data == nullptr) size = 0;
   const Reader in(data, size);
@@ -278,7 +281,7 @@ bool parse(const uint8_t* data, std::size_t size, FxFile& out, std::string& erro
   const uint32_t format = in.u32(8);
   if (format == kBankParamsMagic || format == kBankChunkMagic) {
     out.kind = format == kBankParamsMagic ? Kind::BankParams : Kind::BankChunk;
-    return parseBank(in, out, error);
+    return parseBank(in, out, error, rules);
   }
   if (format != kProgramParamsMagic && format != kProgramChunkMagic) {
     return fail(error, "not a VST bank or program file: format is " + quoted(format) +
@@ -287,7 +290,7 @@ bool parse(const uint8_t* data, std::size_t size, FxFile& out, std::string& erro
   FxProgram program;
   Kind kind;
   std::size_t end = 0;
-  if (!readProgram(in, 0, "program", true, kind, program, end, error)) return false;
+  if (!readProgram(in, 0, "program", true, true, kind, program, end, error)) return false;
   out.kind = kind;
   out.formatVersion = program.formatVersion;
   out.fxID = program.fxID;

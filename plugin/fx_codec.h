@@ -29,7 +29,8 @@
 // comes with a message that says what is wrong and where. The byte-size
 // fields are written correctly but not required to be right when reading,
 // since writers in the wild disagree about them. Bytes after the last record
-// are ignored. The records of an "FxBk" bank must be "FxCk" records.
+// are ignored. The records of an "FxBk" bank must be "FxCk" records, unless
+// the reader is told to take them by their layout alone (ReadRules).
 //
 // No exceptions are thrown for bad data; the functions return false and fill
 // the error text.
@@ -104,7 +105,7 @@ struct FxFile {
   uint32_t fxID = 0;
   int32_t fxVersion = 1;
   // Banks only: the program count field. For "FxBk" it equals
-  // programs.size() after reading and is taken from programs.size() when
+  // programs.size() after reading (unless ReadRules limited the records) and is taken from programs.size() when
   // writing; for "FBCh" it is stored as given.
   int32_t numPrograms = 0;
   std::array<uint8_t, kReservedSize> reserved{};
@@ -122,9 +123,22 @@ struct FxFile {
 // bank, 56 for a program) or has no known magic numbers.
 bool readHeader(const uint8_t* data, std::size_t size, Kind& kind, uint32_t& fxID);
 
+// How strictly the records of an "FxBk" bank are read. The tools take the
+// defaults. The effect's own default-bank loader takes each record by its
+// layout (the record's magic numbers unread, as it has always done, so banks
+// that other writers gave odd record headers keep loading) and reads only
+// the records it applies.
+struct ReadRules {
+  bool recordMagicRequired = true;
+  std::size_t maxRecords = static_cast<std::size_t>(-1);
+};
+
 // Parses a whole file held in memory. On failure out is left in an
-// unspecified state: use nothing of it.
-bool parse(const uint8_t* data, std::size_t size, FxFile& out, std::string& error);
+// unspecified state: use nothing of it. With rules.maxRecords below a bank's
+// program count, programs holds only the first records (numPrograms still
+// says what the file declares) and nothing after them is read.
+bool parse(const uint8_t* data, std::size_t size, FxFile& out, std::string& error,
+           const ReadRules& rules = ReadRules{});
 
 // Serialises a file. Fails (with a message) only when a count does not fit
 // the format's 32-bit fields or the file has no program where it needs one.

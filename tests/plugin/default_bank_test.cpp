@@ -114,12 +114,9 @@ TEST_F(PluginTest, FilesThatAreNoBankOfThisEffectAreRefusedWithAMessage) {
       {"an entry's values running past the end", cut(list, list.size() - 2), kNotABank},
       {"a huge value count", withNumber(list, 156 + 24, 0x40000000u), kNotABank},
       {"a negative program count", withNumber(list, 24, 0xFFFFFFFFu), kNotABank},
-      // Every entry must be a program record of values ("CcnK", "FxCk").
-      {"an entry that is a program chunk", withNumber(list, 156 + 5 * 100 + 8, 0x46504368), kNotABank},
-      {"an entry without its chunk magic", withNumber(list, 156 + 3 * 100, 0x58585858), kNotABank},
-      // The whole file is checked before the first program changes, even
-      // past the sixteen entries that are applied.
-      {"a seventeenth entry cut short", cut(listBank(17, 11), 156 + 16 * 100 + 60), kNotABank},
+      // Every entry that is applied is checked before the first program
+      // changes.
+      {"the sixteenth entry cut short", cut(list, 156 + 15 * 100 + 60), kNotABank},
       // Whose bank it is comes first.
       {"a broken bank of another effect", withNumber(withNumber(list, 16, 0x41424344), 156 + 8, 0x58585858),
        kWrongId},
@@ -134,6 +131,36 @@ TEST_F(PluginTest, FilesThatAreNoBankOfThisEffectAreRefusedWithAMessage) {
     // Nothing of a refused file is applied.
     EXPECT_EQ(effect.chunk(false), std::vector<char>(2240, 0));
     EXPECT_EQ(effect.program(), 0);
+  }
+}
+
+// The entries are read by their layout: their magic numbers and fxID are not
+// looked at, and entries after the sixteenth are not read at all.
+TEST_F(PluginTest, EntriesAreTakenByTheirLayout) {
+  const std::vector<char> list = listBank(16, 11);
+  const std::vector<char> seventeen = listBank(17, 11);
+  struct Case {
+    const char* what;
+    std::vector<char> file;
+  };
+  const Case cases[] = {
+      {"an entry labelled a program chunk", withNumber(list, 156 + 5 * 100 + 8, 0x46504368)},
+      {"an entry without its chunk magic", withNumber(list, 156 + 3 * 100, 0x58585858)},
+      {"an entry with another effect's fxID", withNumber(list, 156 + 7 * 100 + 16, 0x41424344)},
+      {"a seventeenth entry cut short", cut(seventeen, 156 + 16 * 100 + 60)},
+      {"a seventeenth entry that is no entry", withNumber(seventeen, 156 + 16 * 100 + 24, 0x40000000u)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    writeDefaultBank(c.file);
+    Effect& effect = open();
+    EXPECT_TRUE(messages().empty());
+    for (int p : {0, 3, 5, 7, 15}) {
+      effect.setProgram(p);
+      EXPECT_EQ(effect.getParameter(10), listValue(p, 10)) << p;
+    }
   }
 }
 
