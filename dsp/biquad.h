@@ -140,6 +140,48 @@ struct BiquadDF1Pair {
 };
 #endif
 
+#if defined(TONMARK_BIQUAD_SSE2)
+// Two direct-form-II sections (BiquadDF2) as the two lanes of double-precision
+// vectors: each lane does exactly BiquadDF2::run's arithmetic, with its own
+// coefficients; the state is held as the doubles of its floats.
+struct BiquadDF2Pair {
+  __m128d b0, b1, b2, a1, a2;
+  __m128d w1, w2;
+
+  BiquadDF2Pair(const BiquadDF2& f, const BiquadDF2& s)
+      : b0(_mm_setr_pd(f.c.b0, s.c.b0)),
+        b1(_mm_setr_pd(f.c.b1, s.c.b1)),
+        b2(_mm_setr_pd(f.c.b2, s.c.b2)),
+        a1(_mm_setr_pd(f.c.a1, s.c.a1)),
+        a2(_mm_setr_pd(f.c.a2, s.c.a2)),
+        w1(_mm_setr_pd(f.w1, s.w1)),
+        w2(_mm_setr_pd(f.w2, s.w2)) {}
+
+  // Lanes 0 and 1 of in through the two sections; their outputs in lanes 0
+  // and 1.
+  __m128 run(__m128 in) {
+    __m128d x = _mm_cvtps_pd(in);
+    __m128d wide = _mm_sub_pd(x, _mm_add_pd(_mm_mul_pd(a1, w1), _mm_mul_pd(a2, w2)));
+    __m128d w = _mm_cvtps_pd(_mm_cvtpd_ps(wide));  // w is kept as a float
+    __m128d y = _mm_add_pd(_mm_add_pd(_mm_mul_pd(b0, w), _mm_mul_pd(b1, w1)), _mm_mul_pd(b2, w2));
+    w2 = w1;
+    w1 = w;
+    return _mm_cvtpd_ps(y);
+  }
+
+  // The floats back (exact: every double here is a float's).
+  void store(BiquadDF2& f, BiquadDF2& s) const {
+    alignas(16) double v[2];
+    _mm_store_pd(v, w1);
+    f.w1 = static_cast<float>(v[0]);
+    s.w1 = static_cast<float>(v[1]);
+    _mm_store_pd(v, w2);
+    f.w2 = static_cast<float>(v[0]);
+    s.w2 = static_cast<float>(v[1]);
+  }
+};
+#endif
+
 // Frequencies in Hz, gains in dB. A frequency at or above 0.499 of the
 // sample rate is designed at 0.499 of the rate, so every section stays
 // stable at every rate (the output low-pass asks for 16 kHz even at 32 kHz).

@@ -9,6 +9,11 @@
 #include <emmintrin.h>
 #define TONMARK_HALFBAND_SSE2 1
 #endif
+// The fused two-stage loop needs the sixteen vector registers of x86-64; on
+// 32-bit x86 (eight) its state would spill, so there the stages run apart.
+#if defined(__x86_64__) || defined(_M_X64)
+#define TONMARK_HALFBAND_FUSED 1
+#endif
 
 namespace dsp {
 
@@ -34,52 +39,48 @@ struct HalfbandDecimator {
   // n output samples from 2n input samples; out may be in.
   void processBlock(const float* in, float* out, int n) {
 #if defined(TONMARK_HALFBAND_SSE2)
-    // Chain A in lane 0, chain B in lane 1: each lane does exactly the
-    // scalar sections' arithmetic.
-    const __m128 c0 = _mm_setr_ps(kCoefA[0], kCoefB[0], 0.0f, 0.0f);
-    const __m128 c1 = _mm_setr_ps(kCoefA[1], kCoefB[1], 0.0f, 0.0f);
-    const __m128 c2 = _mm_setr_ps(kCoefA[2], kCoefB[2], 0.0f, 0.0f);
-    const __m128 c3 = _mm_setr_ps(kCoefA[3], kCoefB[3], 0.0f, 0.0f);
-    __m128 x1 = _mm_setr_ps(inA, inB, 0.0f, 0.0f);
-    __m128 s0 = _mm_setr_ps(a[0], b[0], 0.0f, 0.0f);
-    __m128 s1 = _mm_setr_ps(a[1], b[1], 0.0f, 0.0f);
-    __m128 s2 = _mm_setr_ps(a[2], b[2], 0.0f, 0.0f);
-    __m128 s3 = _mm_setr_ps(a[3], b[3], 0.0f, 0.0f);
-    for (int m = 0; m < n; ++m) {
-      __m128 x = _mm_setr_ps(in[2 * m], in[2 * m + 1], 0.0f, 0.0f);
-      __m128 t0 = _mm_add_ps(_mm_mul_ps(c0, _mm_sub_ps(x, s0)), x1);
-      __m128 t1 = _mm_add_ps(_mm_mul_ps(c1, _mm_sub_ps(t0, s1)), s0);
-      __m128 t2 = _mm_add_ps(_mm_mul_ps(c2, _mm_sub_ps(t1, s2)), s1);
-      __m128 t3 = _mm_add_ps(_mm_mul_ps(c3, _mm_sub_ps(t2, s3)), s2);
-      float heldB = _mm_cvtss_f32(_mm_shuffle_ps(s3, s3, 1));
-      out[m] = 0.5f * (_mm_cvtss_f32(t3) + heldB);
-      x1 = x;
-      s0 = t0;
-      s1 = t1;
-      s2 = t2;
-      s3 = t3;
-    }
-    alignas(16) float lanes[4];
-    _mm_store_ps(lanes, x1);
-    inA = lanes[0];
-    inB = lanes[1];
-    _mm_store_ps(lanes, s0);
-    a[0] = lanes[0];
-    b[0] = lanes[1];
-    _mm_store_ps(lanes, s1);
-    a[1] = lanes[0];
-    b[1] = lanes[1];
-    _mm_store_ps(lanes, s2);
-    a[2] = lanes[0];
-    b[2] = lanes[1];
-    _mm_store_ps(lanes, s3);
-    a[3] = lanes[0];
-    b[3] = lanes[1];
+    Lanes l = lanes();
+    for (int m = 0; m < n; ++m) out[m] = step(l, pairAt(in + 2 * m));
+    setLanes(l);
 #else
     HalfbandDecimator d = *this;  // locals, so stores to out alias nothing
     for (int m = 0; m < n; ++m) out[m] = d.processPair(in[2 * m], in[2 * m + 1]);
     *this = d;
 #endif
+  }
+
+  // Two decimators in a row, from four times the rate to the base rate: n
+  // output samples from 4n input samples, exactly
+  //   first.processBlock(in, in, 2n); second.processBlock(in, out, n);
+  // in is scratch (its first 2n samples may be overwritten); out may be in.
+  static void processTwoStages(HalfbandDecimator& first, HalfbandDecimator& second, float* in,
+                               float* out, int n) {
+#if defined(TONMARK_HALFBAND_FUSED)
+    // One loop, the second decimator a sample behind the first, so that the
+    // two decimators' allpass recursions overlap instead of one loop waiting
+    // on each step of its own chain. The coefficients are read from memory
+    // (the same for both), leaving the sixteen registers to the ten state
+    // vectors.
+    if (n >= 2) {
+      Lanes a = first.lanes();
+      Lanes b = second.lanes();
+      float y0 = step(a, pairAt(in));
+      float y1 = step(a, pairAt(in + 2));
+      for (int i = 1; i < n; ++i) {
+        float z0 = step(a, pairAt(in + 4 * i));
+        float z1 = step(a, pairAt(in + 4 * i + 2));
+        out[i - 1] = step(b, _mm_setr_ps(y0, y1, 0.0f, 0.0f));
+        y0 = z0;
+        y1 = z1;
+      }
+      out[n - 1] = step(b, _mm_setr_ps(y0, y1, 0.0f, 0.0f));
+      first.setLanes(a);
+      second.setLanes(b);
+      return;
+    }
+#endif
+    first.processBlock(in, in, 2 * n);
+    second.processBlock(in, out, n);
   }
 
   // Two consecutive high-rate samples in, one low-rate sample out.
@@ -90,6 +91,62 @@ struct HalfbandDecimator {
   }
 
  private:
+#if defined(TONMARK_HALFBAND_SSE2)
+  // Chain A in lane 0, chain B in lane 1 of five vectors: the chains' held
+  // inputs and the four sections' outputs. Each lane does exactly the scalar
+  // sections' arithmetic (runChain).
+  struct Lanes {
+    __m128 held, s0, s1, s2, s3;
+  };
+  alignas(16) static constexpr float kLaneCoefs[4][4] = {{kCoefA[0], kCoefB[0], 0.0f, 0.0f},
+                                                          {kCoefA[1], kCoefB[1], 0.0f, 0.0f},
+                                                          {kCoefA[2], kCoefB[2], 0.0f, 0.0f},
+                                                          {kCoefA[3], kCoefB[3], 0.0f, 0.0f}};
+
+  Lanes lanes() const {
+    return Lanes{_mm_setr_ps(inA, inB, 0.0f, 0.0f), _mm_setr_ps(a[0], b[0], 0.0f, 0.0f),
+                 _mm_setr_ps(a[1], b[1], 0.0f, 0.0f), _mm_setr_ps(a[2], b[2], 0.0f, 0.0f),
+                 _mm_setr_ps(a[3], b[3], 0.0f, 0.0f)};
+  }
+  void setLanes(const Lanes& l) {
+    alignas(16) float v[4];
+    _mm_store_ps(v, l.held);
+    inA = v[0];
+    inB = v[1];
+    _mm_store_ps(v, l.s0);
+    a[0] = v[0];
+    b[0] = v[1];
+    _mm_store_ps(v, l.s1);
+    a[1] = v[0];
+    b[1] = v[1];
+    _mm_store_ps(v, l.s2);
+    a[2] = v[0];
+    b[2] = v[1];
+    _mm_store_ps(v, l.s3);
+    a[3] = v[0];
+    b[3] = v[1];
+  }
+  // Two consecutive samples in lanes 0 and 1, zeros above.
+  static __m128 pairAt(const float* p) {
+    return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+  }
+  // processPair on x = [first, second, 0, 0].
+  static float step(Lanes& l, __m128 x) {
+    __m128 t0 = _mm_add_ps(_mm_mul_ps(_mm_load_ps(kLaneCoefs[0]), _mm_sub_ps(x, l.s0)), l.held);
+    __m128 t1 = _mm_add_ps(_mm_mul_ps(_mm_load_ps(kLaneCoefs[1]), _mm_sub_ps(t0, l.s1)), l.s0);
+    __m128 t2 = _mm_add_ps(_mm_mul_ps(_mm_load_ps(kLaneCoefs[2]), _mm_sub_ps(t1, l.s2)), l.s1);
+    __m128 t3 = _mm_add_ps(_mm_mul_ps(_mm_load_ps(kLaneCoefs[3]), _mm_sub_ps(t2, l.s3)), l.s2);
+    float heldB = _mm_cvtss_f32(_mm_shuffle_ps(l.s3, l.s3, 1));
+    float out = 0.5f * (_mm_cvtss_f32(t3) + heldB);
+    l.held = x;
+    l.s0 = t0;
+    l.s1 = t1;
+    l.s2 = t2;
+    l.s3 = t3;
+    return out;
+  }
+#endif
+
   // One chain of four sections on input x: held is the chain's previous
   // input, s the sections' previous outputs; gives the last section's output.
   static float runChain(const float (&k)[4], float& held, float (&s)[4], float x) {

@@ -104,9 +104,10 @@ void PreampStage::processDistortion(float* buffer, int32_t n) {
     const float* t = shaper_.t;
     float p = previousSample_;
     float* clipped = boosted_;
-    // front(i) gives sample i's boosted value and leaves its bias in envelope.
-    auto front = [&](int32_t i) {
-      float v = lp.run(x[i] + 1e-20f) * gain;
+    // front(y) takes sample i's low-pass output y and gives its boosted
+    // value, leaving its bias in envelope.
+    auto front = [&](float y) {
+      float v = y * gain;
       float quarter = 0.25f * v;
       float d = quarter * quarter - envelope;
       envelope = static_cast<float>(envelope + d * (d > 0.0f ? attack : release));
@@ -123,29 +124,50 @@ void PreampStage::processDistortion(float* buffer, int32_t n) {
       return v;
     };
     auto back = [&](int32_t i, float u, float b) { clipped[i] = clampNanLow(hp.run(u) + b, 1.0f); };
+    // In flight: v1, b1 out of front for sample i - 1; u2, b2 out of the
+    // middle for sample i - 2.
+    float v1 = front(lp.run(x[0] + 1e-20f)), b1 = envelope;
     if (m >= 2) {
-      // In flight: v1, b1 out of front for sample i - 1; u2, b2 out of the
-      // middle for sample i - 2.
-      float v1 = front(0), b1 = envelope;
-      float u2 = mid.run(v1), b2 = b1;
-      v1 = front(1);
+      float u2, b2;
+#if defined(TONMARK_BIQUAD_SSE2)
+      // The input low-pass and the mid boost as the two lanes of one
+      // double-precision pair, the low-pass at sample i, the mid boost at
+      // i - 1.
+      BiquadDF2Pair pair(lp, mid);
+      auto both = [&](int32_t i, float& u) {
+        __m128 y = pair.run(_mm_setr_ps(x[i] + 1e-20f, v1, 0.0f, 0.0f));
+        u = _mm_cvtss_f32(_mm_shuffle_ps(y, y, 1));
+        return front(_mm_cvtss_f32(y));
+      };
+#else
+      auto both = [&](int32_t i, float& u) {
+        float v = front(lp.run(x[i] + 1e-20f));
+        u = mid.run(v1);
+        return v;
+      };
+#endif
+      float v = both(1, u2);
+      b2 = b1;
+      v1 = v;
       b1 = envelope;
       for (int32_t i = 2; i < m; ++i) {
-        float v = front(i);
+        float u;
+        v = both(i, u);
         float b = envelope;
-        float u = mid.run(v1);
         back(i - 2, u2, b2);
         u2 = u;
         b2 = b1;
         v1 = v;
         b1 = b;
       }
+#if defined(TONMARK_BIQUAD_SSE2)
+      pair.store(lp, mid);
+#endif
       float u = mid.run(v1);
       back(m - 2, u2, b2);
       back(m - 1, u, b1);
     } else {
-      float v = front(0);
-      back(0, mid.run(v), envelope);
+      back(0, mid.run(v1), b1);
     }
     inputLowPass_ = lp;
     midBoost_ = mid;
@@ -181,8 +203,7 @@ void PreampStage::processDistortion(float* buffer, int32_t n) {
     previousSample_ = p;
 
     // Back to the base rate in two half-band steps.
-    decimator4to2_.processBlock(shaped_, shaped_, 2 * m);
-    decimator2to1_.processBlock(shaped_, x, m);
+    HalfbandDecimator::processTwoStages(decimator4to2_, decimator2to1_, shaped_, x, m);
   }
 }
 
