@@ -22,14 +22,20 @@ inline float clampNanLow(float x, float limit) {
 }
 
 #if defined(TONMARK_SHAPER_SSE2)
-// Four table lookups at once, each lane exactly ShaperTable::lookup.
+// Four table lookups at once, each lane exactly ShaperTable::lookup. Each
+// lane's two neighbouring entries come in one 8-byte load.
 inline __m128 lookup4(const float* t, __m128 pos) {
   __m128i k = _mm_cvttps_epi32(pos);
   __m128 f = _mm_sub_ps(pos, _mm_cvtepi32_ps(k));
   alignas(16) int32_t index[4];
   _mm_store_si128(reinterpret_cast<__m128i*>(index), k);
-  __m128 lo = _mm_setr_ps(t[index[0]], t[index[1]], t[index[2]], t[index[3]]);
-  __m128 hi = _mm_setr_ps(t[index[0] + 1], t[index[1] + 1], t[index[2] + 1], t[index[3] + 1]);
+  auto pair = [t](int32_t i) {
+    return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(t + i)));
+  };
+  __m128 p01 = _mm_unpacklo_ps(pair(index[0]), pair(index[1]));  // lo0 lo1 hi0 hi1
+  __m128 p23 = _mm_unpacklo_ps(pair(index[2]), pair(index[3]));  // lo2 lo3 hi2 hi3
+  __m128 lo = _mm_movelh_ps(p01, p23);
+  __m128 hi = _mm_movehl_ps(p23, p01);
   return _mm_add_ps(lo, _mm_mul_ps(f, _mm_sub_ps(hi, lo)));
 }
 #endif
