@@ -1,6 +1,7 @@
 // The whole chain's cost in ns per sample, and each stage's, without Google
 // Benchmark, so that every build has it (the Windows builds run it under
-// wine). In a build with a reference tree (TONMARK_BENCH_REFERENCE, see
+// wine), with the realtime factor (seconds of audio processed per second of
+// time: 1000 means one core runs a thousand chains at once). In a build with a reference tree (TONMARK_BENCH_REFERENCE, see
 // bench/CMakeLists.txt) every figure is measured for this tree and the
 // reference in the same run, alternating measurement by measurement, and
 // the ratio of each pair is reported: on a shared, loaded machine the ratio
@@ -177,8 +178,12 @@ Result measure(Work work, float rate, int32_t block, bool distort, int rounds, l
   return res;
 }
 
+// Seconds of audio at rate processed per second of (thread CPU) time.
+double realtimeFactor(double nsPerSample, float rate) { return 1e9 / (nsPerSample * static_cast<double>(rate)); }
+
 void printRow(const char* what, float rate, int32_t block, const char* mode, const Result& r) {
-  std::printf("%-11s %-6.0f %-6d %-8s %10.1f", what, rate, block, mode, r.current);
+  std::printf("%-11s %-6.0f %-6d %-8s %10.1f %9.0f", what, rate, block, mode, r.current,
+              realtimeFactor(r.current, rate));
   if (kHasReference) {
     std::printf(" %10.1f %8.3f  (%.3f..%.3f)", r.reference, r.ratio, r.ratioLow, r.ratioHigh);
   }
@@ -241,7 +246,7 @@ int main(int argc, char** argv) {
   }
   std::printf("%s build; %s; medians of %d rounds of %ld samples%s\n", platformName(), kClockName, rounds,
               samples, kHasReference ? "; the reference tree measured alternately in the same run" : "");
-  std::printf("%-11s %-6s %-6s %-8s %10s", "work", "rate", "block", "distort", "ns/sample");
+  std::printf("%-11s %-6s %-6s %-8s %10s %9s", "work", "rate", "block", "distort", "ns/sample", "realtime");
   if (kHasReference) std::printf(" %10s %8s  %s", "reference", "ratio", "(quartiles)");
   std::printf("\n");
   Result distorted, clean;

@@ -1,10 +1,10 @@
 // What the offline host adds to the DSP: the whole render loop of
 // tonmark-render (deinterleaving, the effect's dispatcher and block calls
 // through the loaded module, interleaving into the block handed to the
-// output) over a long file, with the same settings as dsp_bench's BM_Chain.
-// Encoding and writing the output file are left out, as the DSP benchmark
-// leaves out reading and writing. Compare "s/sample" with BM_Chain at rate
-// 44100, block 512.
+// output) over a long file, with the same settings as chain_timing's chain.
+// Encoding and writing the output file are left out, as chain_timing leaves
+// out reading and writing. Compare "s/sample" with chain_timing's chain row
+// at rate 44100, block 512.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -19,7 +19,7 @@
 
 namespace {
 
-// The settings of dsp_bench.
+// The settings of chain_timing (bench/chain_timing.cpp).
 const float kDistorted[11] = {0.6f, 0.4f, 0.55f, 0.1f, 0.3f, 0.7f, 0.6f, 1.0f, 0.5f, 0.4f, 0.8f};
 const float kClean[11] = {0.6f, 0.4f, 0.55f, 0.1f, 0.3f, 0.7f, 0.6f, 0.0f, 0.5f, 0.4f, 0.8f};
 
