@@ -119,8 +119,7 @@ void AmpChain::processPiece(const float* in0, const float* in1, float* out0, flo
     w[i] = std::fabs(m) <= kLargestInput ? m : 0.0f;
   }
   tone_.processBlock(w, n, compressor_);  // the compressor, then the tone stage
-  preamp_.processBlock(w, n);
-  poweramp_.processBlock(w, n);
+  preamp_.processBlock(w, n, poweramp_);  // the pre-amplifier, then the power amplifier
   room_.processBlock(w, n);
   if (accumulate) {
     for (int32_t i = 0; i < n; ++i) {

@@ -83,26 +83,81 @@ struct HalfbandDecimator {
     second.processBlock(in, out, n);
   }
 
-  // Two consecutive high-rate samples in, one low-rate sample out.
-  float processPair(float first, float second) {
-    float out = 0.5f * (runChain(kCoefA, inA, a, first) + b[3]);
-    runChain(kCoefB, inB, b, second);
-    return out;
+  // processTwoStages with a third decimator in lanes 2 and 3 of the
+  // second's steps, kLag samples behind: the third's sample j is stepped in
+  // the loop's iteration j + kLag + 1 on the pair feed(j) gives (in lanes 0
+  // and 1), which may read out[j], the second's output j, final by then; the
+  // third's output j then replaces it in out[j]. feed is called for j = 0, 1,
+  // ... in order. Returns how many of the third's samples were done (the
+  // caller runs the rest, from out[done] on); 0 where the loop is not fused
+  // or n is short.
+  static constexpr int kLag = 4;
+  template <typename Feed>
+  static int processThreeStages(HalfbandDecimator& first, HalfbandDecimator& second,
+                                HalfbandDecimator& third, float* in, float* out, int n, Feed&& feed) {
+#if defined(TONMARK_HALFBAND_FUSED)
+    if (n >= kLag + 3) {
+      Lanes a = first.lanes();
+      Lanes b = second.lanes();
+      float y0 = step(a, pairAt(in));
+      float y1 = step(a, pairAt(in + 2));
+      int i = 1;
+      for (; i <= kLag; ++i) {
+        float z0 = step(a, pairAt(in + 4 * i));
+        float z1 = step(a, pairAt(in + 4 * i + 2));
+        out[i - 1] = step(b, _mm_setr_ps(y0, y1, 0.0f, 0.0f));
+        y0 = z0;
+        y1 = z1;
+      }
+      b = joined(b, third.lanes());
+      for (int j = 0; i < n; ++i, ++j) {
+        __m128 x = _mm_movelh_ps(_mm_setr_ps(y0, y1, 0.0f, 0.0f), feed(j));
+        float z0 = step(a, pairAt(in + 4 * i));
+        float z1 = step(a, pairAt(in + 4 * i + 2));
+        __m128 o = step2(b, x);
+        out[i - 1] = _mm_cvtss_f32(o);
+        out[j] = _mm_cvtss_f32(_mm_movehl_ps(o, o));
+        y0 = z0;
+        y1 = z1;
+      }
+      third.setLanes(upper(b));
+      out[n - 1] = step(b, _mm_setr_ps(y0, y1, 0.0f, 0.0f));
+      first.setLanes(a);
+      second.setLanes(b);
+      return n - 1 - kLag;
+    }
+#endif
+    (void)third;
+    (void)feed;
+    processTwoStages(first, second, in, out, n);
+    return 0;
   }
 
- private:
+  // For stages that run decimators inside loops of their own (see
+  // processTwoStages).
 #if defined(TONMARK_HALFBAND_SSE2)
   // Chain A in lane 0, chain B in lane 1 of five vectors: the chains' held
   // inputs and the four sections' outputs. Each lane does exactly the scalar
-  // sections' arithmetic (runChain).
+  // sections' arithmetic (runChain). Lanes 2 and 3 may hold a second
+  // decimator the same way (the coefficients are the same).
   struct Lanes {
     __m128 held, s0, s1, s2, s3;
   };
-  alignas(16) static constexpr float kLaneCoefs[4][4] = {{kCoefA[0], kCoefB[0], 0.0f, 0.0f},
-                                                          {kCoefA[1], kCoefB[1], 0.0f, 0.0f},
-                                                          {kCoefA[2], kCoefB[2], 0.0f, 0.0f},
-                                                          {kCoefA[3], kCoefB[3], 0.0f, 0.0f}};
+  alignas(16) static constexpr float kLaneCoefs[4][4] = {{kCoefA[0], kCoefB[0], kCoefA[0], kCoefB[0]},
+                                                          {kCoefA[1], kCoefB[1], kCoefA[1], kCoefB[1]},
+                                                          {kCoefA[2], kCoefB[2], kCoefA[2], kCoefB[2]},
+                                                          {kCoefA[3], kCoefB[3], kCoefA[3], kCoefB[3]}};
 
+  // The state of lo in lanes 0 and 1 and of hi in lanes 2 and 3.
+  static Lanes joined(const Lanes& lo, const Lanes& hi) {
+    return Lanes{_mm_movelh_ps(lo.held, hi.held), _mm_movelh_ps(lo.s0, hi.s0), _mm_movelh_ps(lo.s1, hi.s1),
+                 _mm_movelh_ps(lo.s2, hi.s2), _mm_movelh_ps(lo.s3, hi.s3)};
+  }
+  // Lanes 2 and 3 moved down to 0 and 1.
+  static Lanes upper(const Lanes& l) {
+    return Lanes{_mm_movehl_ps(l.held, l.held), _mm_movehl_ps(l.s0, l.s0), _mm_movehl_ps(l.s1, l.s1),
+                 _mm_movehl_ps(l.s2, l.s2), _mm_movehl_ps(l.s3, l.s3)};
+  }
   Lanes lanes() const {
     return Lanes{_mm_setr_ps(inA, inB, 0.0f, 0.0f), _mm_setr_ps(a[0], b[0], 0.0f, 0.0f),
                  _mm_setr_ps(a[1], b[1], 0.0f, 0.0f), _mm_setr_ps(a[2], b[2], 0.0f, 0.0f),
@@ -130,23 +185,42 @@ struct HalfbandDecimator {
   static __m128 pairAt(const float* p) {
     return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
   }
-  // processPair on x = [first, second, 0, 0].
+  // processPair on x = [first, second, 0, 0]; lanes 2 and 3 step as well.
   static float step(Lanes& l, __m128 x) {
+    __m128 heldB = _mm_shuffle_ps(l.s3, l.s3, 1);
+    __m128 t3 = sections(l, x);
+    return 0.5f * (_mm_cvtss_f32(t3) + _mm_cvtss_f32(heldB));
+  }
+  // The same for two decimators at once, one in lanes 0 and 1, one in lanes
+  // 2 and 3: their outputs in lanes 0 and 2.
+  static __m128 step2(Lanes& l, __m128 x) {
+    __m128 heldB = _mm_shuffle_ps(l.s3, l.s3, _MM_SHUFFLE(3, 3, 1, 1));
+    __m128 t3 = sections(l, x);
+    return _mm_mul_ps(_mm_set1_ps(0.5f), _mm_add_ps(t3, heldB));
+  }
+  // The four sections of every lane; the last section's outputs.
+  static __m128 sections(Lanes& l, __m128 x) {
     __m128 t0 = _mm_add_ps(_mm_mul_ps(_mm_load_ps(kLaneCoefs[0]), _mm_sub_ps(x, l.s0)), l.held);
     __m128 t1 = _mm_add_ps(_mm_mul_ps(_mm_load_ps(kLaneCoefs[1]), _mm_sub_ps(t0, l.s1)), l.s0);
     __m128 t2 = _mm_add_ps(_mm_mul_ps(_mm_load_ps(kLaneCoefs[2]), _mm_sub_ps(t1, l.s2)), l.s1);
     __m128 t3 = _mm_add_ps(_mm_mul_ps(_mm_load_ps(kLaneCoefs[3]), _mm_sub_ps(t2, l.s3)), l.s2);
-    float heldB = _mm_cvtss_f32(_mm_shuffle_ps(l.s3, l.s3, 1));
-    float out = 0.5f * (_mm_cvtss_f32(t3) + heldB);
     l.held = x;
     l.s0 = t0;
     l.s1 = t1;
     l.s2 = t2;
     l.s3 = t3;
-    return out;
+    return t3;
   }
 #endif
 
+  // Two consecutive high-rate samples in, one low-rate sample out.
+  float processPair(float first, float second) {
+    float out = 0.5f * (runChain(kCoefA, inA, a, first) + b[3]);
+    runChain(kCoefB, inB, b, second);
+    return out;
+  }
+
+ private:
   // One chain of four sections on input x: held is the chain's previous
   // input, s the sections' previous outputs; gives the last section's output.
   static float runChain(const float (&k)[4], float& held, float (&s)[4], float x) {

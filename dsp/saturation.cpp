@@ -77,17 +77,27 @@ void PreampStage::setBoost(float v) {
 void PreampStage::processBlock(float* buffer, int32_t n) {
   if (n <= 0) return;
   if (distortion()) {
-    processDistortion(buffer, n);
+    processDistortion(buffer, n, nullptr);
     return;
   }
   for (int32_t i = 0; i < n; ++i) buffer[i] *= 7.0f;
+}
+
+void PreampStage::processBlock(float* buffer, int32_t n, PowerampStage& power) {
+  if (n <= 0) return;
+  if (distortion()) {
+    processDistortion(buffer, n, &power);
+    return;
+  }
+  for (int32_t i = 0; i < n; ++i) buffer[i] *= 7.0f;
+  power.processBlock(buffer, n);
 }
 
 // The distortion path runs in passes over up to kPassLength samples, so that
 // the serial recursions of each pass (filters, bias, glide, allpass chains)
 // overlap across samples instead of waiting on one another. Every value is
 // formed by the same operations in the same order as sample by sample.
-void PreampStage::processDistortion(float* buffer, int32_t n) {
+void PreampStage::processDistortion(float* buffer, int32_t n, PowerampStage* power) {
   for (int32_t start = 0; start < n; start += kPassLength) {
     const int32_t m = std::min(kPassLength, n - start);
     float* x = buffer + start;
@@ -209,7 +219,32 @@ void PreampStage::processDistortion(float* buffer, int32_t n) {
     previousSample_ = p;
 
     // Back to the base rate in two half-band steps.
+#if defined(TONMARK_HALFBAND_FUSED)
+    if (power == nullptr) {
+      HalfbandDecimator::processTwoStages(decimator4to2_, decimator2to1_, shaped_, x, m);
+      continue;
+    }
+    // With the power amplifier's decimator in the spare lanes of the second
+    // step, a few samples behind: its input pair is formed here from this
+    // stage's output exactly as PowerampStage::processBlock forms it.
+    float previous = power->previousSample_;
+    const ShaperTable& powerTable = power->shaper_;
+    auto feed = [&](int32_t j) {
+      float v = clampNanLow(x[j] + 1e-20f, 7.9921875f);
+      float q1 = 0.5f * (previous + v);
+      float first = powerTable.lookup(256.0f * previous + 2048.0f);
+      float second = powerTable.lookup(256.0f * q1 + 2048.0f);
+      previous = v;
+      return _mm_setr_ps(first, second, 0.0f, 0.0f);
+    };
+    int32_t done = HalfbandDecimator::processThreeStages(decimator4to2_, decimator2to1_,
+                                                         power->decimator_, shaped_, x, m, feed);
+    power->previousSample_ = previous;
+    power->processBlock(x + done, m - done);
+#else
     HalfbandDecimator::processTwoStages(decimator4to2_, decimator2to1_, shaped_, x, m);
+    if (power != nullptr) power->processBlock(x, m);
+#endif
   }
 }
 

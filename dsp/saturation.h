@@ -28,6 +28,8 @@ struct ShaperTable {
   }
 };
 
+class PowerampStage;
+
 class PreampStage {
  public:
   static constexpr uint32_t kModeMask = 3;
@@ -38,6 +40,10 @@ class PreampStage {
   void setDistort(float v);  // distortion when v >= 0.5; restarts the interpolation
   void setBoost(float v);    // target gain 2^(6 v); the glide starts
   void processBlock(float* buffer, int32_t n);
+  // This stage and then power, exactly as processBlock(buffer, n) followed
+  // by power.processBlock(buffer, n): with distortion on, the power
+  // amplifier's samples run inside this stage's decimation loop.
+  void processBlock(float* buffer, int32_t n, PowerampStage& power);
 
   bool distortion() const { return (flags_ & kModeMask) == kDistortion; }
   bool boostGliding() const { return (flags_ & kBoostGliding) != 0; }
@@ -63,7 +69,7 @@ class PreampStage {
   static constexpr int32_t kPassLength = 256;
 
  private:
-  void processDistortion(float* buffer, int32_t n);
+  void processDistortion(float* buffer, int32_t n, PowerampStage* power);
 
   float boostGain_ = 1.0f;
   float boostTarget_ = 1.0f;
@@ -98,6 +104,8 @@ class PowerampStage {
   }
 
  private:
+  friend class PreampStage;  // runs this stage's samples in its decimation loop
+
   float previousSample_ = 0.0f;
   ShaperTable shaper_;
   HalfbandDecimator decimator_;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -159,3 +161,58 @@ TEST(PowerampStage, SmallSignalsAreHalvedAndDelayed) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every carried value of both stages, bit for bit.
+std::vector<uint32_t> stateBits(const dsp::PreampStage& pre, const dsp::PowerampStage& power) {
+  std::vector<uint32_t> bits;
+  auto add = [&bits](float v) {
+    uint32_t b;
+    std::memcpy(&b, &v, sizeof b);
+    bits.push_back(b);
+  };
+  pre.forEachState(add);
+  power.forEachState(add);
+  return bits;
+}
+
+}  // namespace
+
+// The pre-amplifier with the power amplifier run inside its decimation loop
+// (several samples behind) plays exactly the two stages one after the
+// other: block lengths around that lag and around a pass, distortion on and
+// off, the boost gliding, loud and NaN samples.
+TEST(PreampStage, WithPowerampIsBothStagesInTurn) {
+  const int32_t lengths[] = {1, 2, 5, 6, 7, 8, 12, 61, 255, 256, 257, 700};
+  for (float distort : {1.0f, 0.0f}) {
+    auto joined = std::make_unique<dsp::PreampStage>();
+    auto joinedPower = std::make_unique<dsp::PowerampStage>();
+    auto apart = std::make_unique<dsp::PreampStage>();
+    auto apartPower = std::make_unique<dsp::PowerampStage>();
+    for (auto* s : {joined.get(), apart.get()}) {
+      s->prepare(44100.0f);
+      s->setDistort(distort);
+      s->setBoost(0.7f);
+    }
+    joinedPower->prepare(44100.0f);
+    apartPower->prepare(44100.0f);
+    int64_t t = 0;
+    for (int32_t n : lengths) {
+      std::vector<float> a(static_cast<size_t>(n));
+      for (float& v : a) {
+        v = static_cast<float>(0.8 * std::sin(0.031 * static_cast<double>(t)) * (t % 97 == 0 ? 40.0 : 1.0));
+        if (t == 1000) v = std::nanf("");
+        ++t;
+      }
+      std::vector<float> b = a;
+      joined->processBlock(a.data(), n, *joinedPower);
+      apart->processBlock(b.data(), n);
+      apartPower->processBlock(b.data(), n);
+      ASSERT_EQ(0, std::memcmp(a.data(), b.data(), a.size() * sizeof(float)))
+          << "distort " << distort << ", block of " << n;
+      ASSERT_EQ(stateBits(*joined, *joinedPower), stateBits(*apart, *apartPower))
+          << "distort " << distort << ", block of " << n;
+    }
+  }
+}
