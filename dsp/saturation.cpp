@@ -7,6 +7,13 @@
 #include <emmintrin.h>
 #define TONMARK_SHAPER_SSE2 1
 #endif
+// The front loop's low-pass and mid-boost pair pays where its seven state
+// and coefficient vectors have sixteen registers around them (x86-64); with
+// the eight of 32-bit x86 they spill and the loop is slower than the two
+// scalar filters.
+#if defined(TONMARK_BIQUAD_SSE2) && (defined(__x86_64__) || defined(_M_X64))
+#define TONMARK_PREAMP_FRONT_PAIR 1
+#endif
 
 namespace dsp {
 
@@ -145,7 +152,7 @@ void PreampStage::processDistortion(float* buffer, int32_t n, PowerampStage* pow
     float v1 = front(lp.run(x[0] + 1e-20f)), b1 = envelope;
     if (m >= 2) {
       float u2, b2;
-#if defined(TONMARK_BIQUAD_SSE2)
+#if defined(TONMARK_PREAMP_FRONT_PAIR)
       // The input low-pass and the mid boost as the two lanes of one
       // double-precision pair, the low-pass at sample i, the mid boost at
       // i - 1.
@@ -176,7 +183,7 @@ void PreampStage::processDistortion(float* buffer, int32_t n, PowerampStage* pow
         v1 = v;
         b1 = b;
       }
-#if defined(TONMARK_BIQUAD_SSE2)
+#if defined(TONMARK_PREAMP_FRONT_PAIR)
       pair.store(lp, mid);
 #endif
       float u = mid.run(v1);
