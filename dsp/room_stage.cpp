@@ -245,6 +245,10 @@ void RoomStage::processPass(float* buffer, int32_t n) {
     float uA = hp1.run(dry_[0] + offset);  // in flight: sample i - 2 out of the first
     float uB = hp1.run(dry_[1] - offset);  // sample i - 1 out of the first
     BiquadDF1Pair pair(hp1, hp2);
+    // The low-pass in lane 0 of a pair of its own (lane 1 filters zeros),
+    // its state held as doubles.
+    BiquadDF1 idle;
+    BiquadDF1Pair low(lp, idle);
     __m128 y = pair.run(_mm_add_ps(_mm_setr_ps(dry_[2], uA, 0.0f, 0.0f), _mm_set1_ps(offset)));
     float vPrev = _mm_cvtss_f32(_mm_shuffle_ps(y, y, 1));  // sample i - 3 out of the second
     uA = uB;
@@ -253,13 +257,14 @@ void RoomStage::processPass(float* buffer, int32_t n) {
     for (int32_t i = 3; i < n; ++i) {
       // offset is the offset of samples i and i - 2.
       y = pair.run(_mm_add_ps(_mm_setr_ps(dry_[i], uA, 0.0f, 0.0f), _mm_set1_ps(offset)));
-      buffer[i - 3] = lp.run(vPrev);
+      buffer[i - 3] = _mm_cvtss_f32(low.run(_mm_set_ss(vPrev)));
       vPrev = _mm_cvtss_f32(_mm_shuffle_ps(y, y, 1));
       uA = uB;
       uB = _mm_cvtss_f32(y);
       offset = -offset;
     }
     pair.store(hp1, hp2);
+    low.store(lp, idle);
     // offset is the offset of sample n, and so of sample n - 2.
     buffer[n - 3] = lp.run(vPrev);
     buffer[n - 2] = lp.run(hp2.run(uA + offset));
