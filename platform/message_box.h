@@ -31,6 +31,22 @@ void showMessage(const char* title, const char* text, MessageIcon icon = Message
 using MessageSink = void (*)(void* user, const char* title, const char* text);
 void setMessageSink(MessageSink sink, void* user);
 
+// Installs a sink while it lives and then puts back the one it replaced
+// (the X11 dialog, another collector), so that what a part of the process
+// collects for a while does not take the process's sink away for good.
+// Scopes end in the reverse order of their making.
+class ScopedMessageSink {
+ public:
+  ScopedMessageSink(MessageSink sink, void* user);
+  ~ScopedMessageSink();
+  ScopedMessageSink(const ScopedMessageSink&) = delete;
+  ScopedMessageSink& operator=(const ScopedMessageSink&) = delete;
+
+ private:
+  MessageSink previous_ = nullptr;
+  void* previousUser_ = nullptr;
+};
+
 // While one lives, the messages its thread shows are held back and a run
 // of identical consecutive ones is shown as one message, its text followed
 // by a line that says how many there were ("(26 times in a row)"): a skin

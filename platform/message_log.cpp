@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 
 #include "platform/message_box.h"
@@ -36,13 +37,28 @@ thread_local int t_deliveries = 0;
 
 }  // namespace
 
-void setMessageSink(MessageSink sink, void* user) {
+namespace {
+
+// Installs sink and user; answers the sink and user they replace.
+std::pair<MessageSink, void*> exchangeMessageSink(MessageSink sink, void* user) {
   SinkState& s = sinkState();
   std::unique_lock<std::mutex> lock(s.mutex);
   s.delivered.wait(lock, [&s] { return s.deliveries == t_deliveries; });
+  std::pair<MessageSink, void*> previous{s.sink, s.user};
   s.sink = sink;
   s.user = user;
+  return previous;
 }
+
+}  // namespace
+
+void setMessageSink(MessageSink sink, void* user) { exchangeMessageSink(sink, user); }
+
+ScopedMessageSink::ScopedMessageSink(MessageSink sink, void* user) {
+  std::tie(previous_, previousUser_) = exchangeMessageSink(sink, user);
+}
+
+ScopedMessageSink::~ScopedMessageSink() { exchangeMessageSink(previous_, previousUser_); }
 
 namespace {
 

@@ -9,8 +9,10 @@
 #endif
 
 #include "platform/files.h"
+#include "platform/message_box.h"
 #include "tests/skin_editor/editor_fixture.h"
 #include "tests/support/golden_png.h"
+#include "tools/skin/diagnostics.h"
 #include "tools/skin/skin_tool.h"
 #include "tests/support/tool_run.h"
 
@@ -351,6 +353,31 @@ TEST_F(SkinTool, RenderWritesTheEditorWithValuesAndHint) {
   EXPECT_EQ(runTool({"render", skin(), "-o", png, "--set", "speaker=1"}).status, 0);
   EXPECT_EQ(runTool({"render", skin(), "-o", png, "--set", "9=x"}).status, 2);
   EXPECT_EQ(runTool({"render", skin(), "-o", png, "--mouse", "20"}).status, 2);
+}
+
+// The diagnostics collect while they live and then hand the messages back
+// to the sink set before them (in the tool, the X11 dialog), also when
+// they nest (the preview's off-screen load inside its editor's life).
+TEST(SkinToolDiagnostics, PutBackTheSinkSetBeforeThem) {
+  std::vector<std::string> before;
+  platform::ScopedMessageSink outer(
+      [](void* user, const char*, const char* text) { static_cast<std::vector<std::string>*>(user)->push_back(text); },
+      &before);
+  {
+    skintool::Diagnostics d;
+    platform::showMessage("T", "first");
+    {
+      skintool::Diagnostics inner;
+      platform::showMessage("T", "inner");
+      ASSERT_EQ(inner.messages.size(), 1u);
+    }
+    platform::showMessage("T", "second");
+    ASSERT_EQ(d.messages.size(), 2u);
+    EXPECT_EQ(d.messages[0].text, "first");
+    EXPECT_EQ(d.messages[1].text, "second");
+  }
+  platform::showMessage("T", "after");
+  EXPECT_EQ(before, std::vector<std::string>{"after"});
 }
 
 TEST(SkinToolText, JsonStringsAreEscaped) {

@@ -41,9 +41,9 @@ const char* noteKindName(SkinNoteKind kind) {
   return "note";
 }
 
-Diagnostics::Diagnostics() { platform::setMessageSink(collect, this); }
+Diagnostics::Diagnostics() : sink_(collect, this) {}
 
-Diagnostics::~Diagnostics() { platform::setMessageSink(nullptr, nullptr); }
+Diagnostics::~Diagnostics() = default;
 
 void Diagnostics::collect(void* user, const char* title, const char* text) {
   auto* self = static_cast<Diagnostics*>(user);

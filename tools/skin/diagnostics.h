@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/message_box.h"
 #include "skin/load_report.h"
 
 struct XmlNode;
@@ -47,7 +48,7 @@ const char* noteKindName(SkinNoteKind kind);
 class Diagnostics : public SkinLoadReporter {
  public:
   // Collects every message shown from now on (the process's message sink)
-  // until destroyed.
+  // until destroyed; then the sink set before is in place again.
   Diagnostics();
   ~Diagnostics() override;
   Diagnostics(const Diagnostics&) = delete;
@@ -86,6 +87,8 @@ class Diagnostics : public SkinLoadReporter {
   Place current_;  // the object being read, while one is
   bool replaying_ = false;
   std::vector<Message> replayed_;
+  // Last, so that no message reaches the fields above once they go.
+  platform::ScopedMessageSink sink_;
 };
 
 }  // namespace skintool

@@ -49,10 +49,10 @@ std::string whyNot(const Diagnostics& d) {
 // the off-screen load before them has reported already.
 class SilentLoad {
  public:
-  SilentLoad() { platform::setMessageSink([](void*, const char*, const char*) {}, nullptr); }
-  ~SilentLoad() { platform::setMessageSink(nullptr, nullptr); }
-  SilentLoad(const SilentLoad&) = delete;
-  SilentLoad& operator=(const SilentLoad&) = delete;
+  SilentLoad() : sink_([](void*, const char*, const char*) {}, nullptr) {}
+
+ private:
+  platform::ScopedMessageSink sink_;
 };
 
 // The values the user sets in the editor are the core's; nothing else to do.
