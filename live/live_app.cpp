@@ -314,7 +314,8 @@ class App final : public plugin::CoreListener, public StripListener {
       std::fprintf(err_, "tonmark: %s\n", error.c_str());
       return false;
     }
-    if (!fxfiles::load(path, file, error)) {
+    std::vector<uint8_t> bytes;
+    if (!fxfiles::load(path, file, error, &bytes)) {
       std::fprintf(err_, "tonmark: --bank %s: %s\n", path.c_str(), error.c_str());
       return false;
     }
@@ -322,10 +323,9 @@ class App final : public plugin::CoreListener, public StripListener {
       std::fprintf(err_, "tonmark: --bank %s: a program file, not a bank\n", path.c_str());
       return false;
     }
-    std::vector<char> bytes;
-    platform::readWholeFile(path, bytes, fxfiles::kMaxFileBytes);
+    // The bytes checked above, not the file read again: it may have changed.
     const int32_t program = core_->currentProgram();
-    core_->effect().loadBank(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    core_->effect().loadBank(bytes.data(), bytes.size());
     core_->setProgram(program);
     say("bank " + path);
     stateDirty_ = true;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace fxfiles {
@@ -22,7 +23,7 @@ bool fail(std::string& error, std::string text) {
 
 }  // namespace
 
-bool load(const std::string& path, FxFile& out, std::string& error) {
+bool load(const std::string& path, FxFile& out, std::string& error, std::vector<uint8_t>* bytes) {
   std::error_code kindError;
   if (std::filesystem::is_directory(path, kindError)) return fail(error, path + ": is a folder, not a bank or program file");
   errno = 0;
@@ -48,6 +49,7 @@ bool load(const std::string& path, FxFile& out, std::string& error) {
     error = path + ": " + error;
     return false;
   }
+  if (bytes != nullptr) *bytes = std::move(data);
   return true;
 }
 
