@@ -207,6 +207,17 @@ TEST_F(SkinPreview, TheStripShowsWhatTheLastLoadSaid) {
             std::string::npos)
       << failed.status;
   EXPECT_NE(output().find(failed.status), std::string::npos) << output();
+  // The file that does not parse is said once, in the strip and on the
+  // output (the editor's size pass and its opening both show it).
+  const auto count = [](const std::string& text, const std::string& what) {
+    int n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  std::string stripText;
+  for (const std::string& line : failed.lines) stripText += line + "\n";
+  EXPECT_EQ(count(stripText, "message [Missing file] " + skin), 1) << stripText;
+  EXPECT_EQ(count(output(), "message [Missing file] " + skin), 1) << output();
   ASSERT_TRUE(stepUntil(p, [&] { return pixelsNear(p, skintool::ReportStrip::kFailed) > 0; })) << "no red status line";
   EXPECT_EQ(pixelsNear(p, skintool::ReportStrip::kGood), 0);
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <ctime>
+#include <utility>
 
 #include "ampeditor/amp_editor.h"
 #include "gui/cframe.h"
@@ -45,6 +47,26 @@ std::string whyNot(const Diagnostics& d) {
   return "the skin does not open";
 }
 
+// The off-screen load's messages with each fault once: a skin file that
+// does not read (or whose root is no <GUI>) shows its message both in the
+// editor's size pass and in the build pass of its opening, as the plug-in
+// does; the preview keeps the build pass's.
+void dropSizePassRepeats(Session& s) {
+  std::vector<Message>& messages = s.diagnostics.messages;
+  const std::size_t sizePass = std::min(s.sizePassMessages, messages.size());
+  std::vector<Message> kept;
+  for (std::size_t i = 0; i < messages.size(); ++i) {
+    const auto repeats = [&](const Message& later) {
+      return later.title == messages[i].title && later.text == messages[i].text;
+    };
+    if (i < sizePass && std::any_of(messages.begin() + static_cast<std::ptrdiff_t>(sizePass), messages.end(), repeats)) {
+      continue;
+    }
+    kept.push_back(messages[i]);
+  }
+  messages = std::move(kept);
+}
+
 // While one lives, messages are dropped: the editor's own loads show what
 // the off-screen load before them has reported already.
 class SilentLoad {
@@ -77,6 +99,7 @@ Preview::Preview(const std::string& folder, std::FILE* out) : out_(out) {
   std::vector<std::string> used;
   {
     Session trial(folder);
+    dropSizePassRepeats(trial);
     lines = diagnosticLines(trial.diagnostics);
     printDiagnostics(trial.diagnostics, out_);
     loads = trial.opened;
@@ -217,6 +240,7 @@ void Preview::reload() {
   std::vector<std::string> used;
   {
     Session trial(folder_);
+    dropSizePassRepeats(trial);
     lines = diagnosticLines(trial.diagnostics);
     printDiagnostics(trial.diagnostics, out_);
     loads = trial.opened;

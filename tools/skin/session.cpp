@@ -44,6 +44,7 @@ Session::Session(const std::string& folder, platform::SettingsStore settings) {
     editor->loadSkin(nullptr, true);
     diagnostics.endReplay();
   }
+  sizePassMessages = diagnostics.messages.size();
   opened = editor != nullptr && platform::folderExists(skinFolder_) && editor->open(nullptr);
   for (const Message& m : diagnostics.messages) {
     if (m.title == "Missing file" && !platform::fileExists(m.text)) {

@@ -5,6 +5,7 @@
 // every load reports to the session's diagnostics. Everything is undone at
 // destruction.
 
+#include <cstddef>
 #include <string>
 
 #include "platform/settings.h"
@@ -34,6 +35,9 @@ class Session {
   const std::string& pluginFolder() const { return pluginFolder_; }
 
   Diagnostics diagnostics;
+  // How many of the diagnostics' messages the editor's size pass showed
+  // (when it was made, before the build pass of its opening).
+  std::size_t sizePassMessages = 0;
   AmpEffect* effect = nullptr;
   SkinEditor* editor = nullptr;
   bool opened = false;  // the build pass made a frame
