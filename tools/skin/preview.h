@@ -88,7 +88,7 @@ class Preview {
   int failedReloads_ = 0;
 };
 
-// The command: runs the preview until its window is closed. 0, or 2 when
+// The command: runs the preview until its window is closed. 0, or 1 when
 // it cannot open.
 int preview(const std::string& folder, std::FILE* out, std::FILE* err);
 
