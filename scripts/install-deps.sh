@@ -8,6 +8,9 @@
 #               sanitizer and fuzz compiler, Xvfb, the independent hosts,
 #               lintian (with build)
 #     windows   the Windows cross-build and wine to run it (with build)
+#     bench     the analyses in bench/ beside the timing programs: valgrind
+#               (callgrind.sh), LLVM 19's llvm-mca (throughput_floor.sh)
+#               (with tests)
 #     all       every purpose (the default: scripts/test.sh and demo.sh)
 # scripts/install.sh asks for build only.
 set -euo pipefail
@@ -34,6 +37,10 @@ tests=(
   lintian                            # the Debian package's check
   dpkg-dev                           # the package's library dependencies (dpkg-shlibdeps)
 )
+bench=(
+  valgrind                           # bench/callgrind.sh: instructions a sample
+  llvm-19                            # bench/throughput_floor.sh: llvm-mca with this family's model
+)
 windows=(
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
@@ -50,9 +57,10 @@ for purpose in "${purposes[@]}"; do
     build) packages+=("${runtime[@]}" "${build[@]}") ;;
     tests) packages+=("${runtime[@]}" "${build[@]}" "${tests[@]}") ;;
     windows) packages+=("${runtime[@]}" "${build[@]}" "${windows[@]}"); need_i386=1 ;;
-    all) packages+=("${runtime[@]}" "${build[@]}" "${tests[@]}" "${windows[@]}"); need_i386=1 ;;
-    -h|--help) sed -n '2,12p' "$0"; exit 0 ;;
-    *) echo "install-deps: unknown purpose \"$purpose\" (runtime, build, tests, windows or all)" >&2; exit 2 ;;
+    bench) packages+=("${runtime[@]}" "${build[@]}" "${tests[@]}" "${bench[@]}") ;;
+    all) packages+=("${runtime[@]}" "${build[@]}" "${tests[@]}" "${bench[@]}" "${windows[@]}"); need_i386=1 ;;
+    -h|--help) sed -n '2,15p' "$0"; exit 0 ;;
+    *) echo "install-deps: unknown purpose \"$purpose\" (runtime, build, tests, bench, windows or all)" >&2; exit 2 ;;
   esac
 done
 
