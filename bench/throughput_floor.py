@@ -279,7 +279,8 @@ for name, cgfile, log in a.run:
         for k, v in r["kinds"].items():
             kinds[k] += v * r["iters"]
         sim += r["sim"] * r["iters"]
-        top = max(r["press"].items(), key=lambda kv: kv[1]) if r["press"] else ("-", 0)
+        top = max(((k, v / UNITS.get(k, 1)) for k, v in r["press"].items()), key=lambda kv: kv[1]) \
+            if r["press"] else ("-", 0)
         print(f"{r['stage']:<16} {r['addr']:>8x} {r['iters']:>8.3f} {r['insns']:>5} {r['rt']:>8.2f} "
               f"{cyc:>7.2f} {cyc / ghz:>6.2f} {r['sim']:>6.2f}  {top[0]} {top[1]:.2f}{' (calls out)' if r['calls'] else ''}"
               f"  {r['func'][:70]}")
