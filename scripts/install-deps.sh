@@ -11,8 +11,8 @@
 #     bench     the analyses in bench/ beside the timing programs: valgrind
 #               (callgrind.sh), LLVM 19's llvm-mca (throughput_floor.sh)
 #               (with tests)
-#     all       every purpose (the default: scripts/test.sh and demo.sh)
-# scripts/install.sh asks for build only.
+#     all       every purpose (the default; scripts/demo.sh)
+# scripts/test.sh asks for tests and windows, scripts/install.sh for build.
 set -euo pipefail
 
 runtime=(libx11-6 libxtst6 libsndfile1 libjack-jackd2-0)

@@ -23,7 +23,8 @@ cd "$root"
 # servers of their own.
 unset DISPLAY
 
-"$root/scripts/install-deps.sh"
+# What the stages need; the bench analyses (valgrind, llvm-mca) are not run here.
+"$root/scripts/install-deps.sh" tests windows
 
 jobs=${TONMARK_JOBS:-$(nproc)}
 stages=${TONMARK_STAGES:-release asan tsan win32 win64 fuzz}
