@@ -87,14 +87,9 @@ std::string wordsOf(int32_t index) {
   return out;
 }
 
-}  // namespace
-
-std::vector<std::string> hostParameterNames() {
-  return std::vector<std::string>(std::begin(kParameterHostNames), std::end(kParameterHostNames));
-}
-
-NameLookup findProgram(const std::vector<std::string>& names, std::string_view text) {
-  NameLookup result;
+// What programs and parameters share: a number is an index, and a name as
+// it stands is found first. True when that settles the lookup.
+bool settledByIndexOrName(const std::vector<std::string>& names, std::string_view& text, NameLookup& result) {
   text = trim(text);
   if (allDigits(text)) {
     const long n = indexNumber(text);
@@ -104,13 +99,25 @@ NameLookup findProgram(const std::vector<std::string>& names, std::string_view t
     } else {
       result.status = NameLookup::Status::kOutOfRange;
     }
-    return result;
+    return true;
   }
-  if (text.empty()) return result;
+  if (text.empty()) return true;
   if ((result.index = exactName(names, text)) >= 0) {
     result.status = NameLookup::Status::kFound;
-    return result;
+    return true;
   }
+  return false;
+}
+
+}  // namespace
+
+std::vector<std::string> hostParameterNames() {
+  return std::vector<std::string>(std::begin(kParameterHostNames), std::end(kParameterHostNames));
+}
+
+NameLookup findProgram(const std::vector<std::string>& names, std::string_view text) {
+  NameLookup result;
+  if (settledByIndexOrName(names, text, result)) return result;
   const std::string wanted = lower(text);
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (lower(trim(names[i])).rfind(wanted, 0) == 0) result.candidates.push_back(static_cast<int32_t>(i));
@@ -127,22 +134,7 @@ NameLookup findProgram(const std::vector<std::string>& names, std::string_view t
 
 NameLookup findParameter(const std::vector<std::string>& names, std::string_view text) {
   NameLookup result;
-  text = trim(text);
-  if (allDigits(text)) {
-    const long n = indexNumber(text);
-    if (n >= 0 && static_cast<std::size_t>(n) < names.size()) {
-      result.status = NameLookup::Status::kFound;
-      result.index = static_cast<int32_t>(n);
-    } else {
-      result.status = NameLookup::Status::kOutOfRange;
-    }
-    return result;
-  }
-  if (text.empty()) return result;
-  if ((result.index = exactName(names, text)) >= 0) {
-    result.status = NameLookup::Status::kFound;
-    return result;
-  }
+  if (settledByIndexOrName(names, text, result)) return result;
   // The host names and the words, with separators left out.
   const std::string key = wordKey(text);
   for (std::size_t i = 0; i < names.size(); ++i) {
