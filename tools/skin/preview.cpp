@@ -67,6 +67,30 @@ void dropSizePassRepeats(Session& s) {
   messages = std::move(kept);
 }
 
+// What one off-screen load of a skin said; its messages went to out as well.
+struct TrialLoad {
+  bool loads = false;
+  std::vector<std::string> lines;  // the messages and notes, for the strip
+  std::string why;                 // why it does not load
+  std::vector<std::string> used;   // the files it read or looked for
+  std::string skinFolder;
+  std::string pluginFolder;
+};
+
+TrialLoad tryLoad(const std::string& folder, std::FILE* out) {
+  TrialLoad result;
+  Session trial(folder);
+  dropSizePassRepeats(trial);
+  result.lines = diagnosticLines(trial.diagnostics);
+  printDiagnostics(trial.diagnostics, out);
+  result.loads = trial.opened;
+  result.why = whyNot(trial.diagnostics);
+  result.used = trial.diagnostics.filesUsed;
+  result.skinFolder = trial.skinFolder();
+  result.pluginFolder = trial.pluginFolder();
+  return result;
+}
+
 // While one lives, messages are dropped: the editor's own loads show what
 // the off-screen load before them has reported already.
 class SilentLoad {
@@ -93,21 +117,13 @@ AEffEditor* previewEditor(AudioEffectX* effect, void* user) {
 Preview::Preview(const std::string& folder, std::FILE* out) : out_(out) {
   // The off-screen load says what the skin shows and works out the
   // folders the plug-in uses; its messages go to out.
-  bool loads = false;
-  std::vector<std::string> lines;
-  std::string why;
-  std::vector<std::string> used;
-  {
-    Session trial(folder);
-    dropSizePassRepeats(trial);
-    lines = diagnosticLines(trial.diagnostics);
-    printDiagnostics(trial.diagnostics, out_);
-    loads = trial.opened;
-    why = whyNot(trial.diagnostics);
-    used = trial.diagnostics.filesUsed;
-    folder_ = trial.skinFolder();
-    pluginFolder_ = trial.pluginFolder();
-  }
+  const TrialLoad trial = tryLoad(folder, out_);
+  folder_ = trial.skinFolder;
+  pluginFolder_ = trial.pluginFolder;
+  const bool loads = trial.loads;
+  const std::string& why = trial.why;
+  const std::vector<std::string>& used = trial.used;
+  const std::vector<std::string>& lines = trial.lines;
   if (!loads) {
     std::fprintf(out_, "tonmark-skin: the skin in %s cannot be loaded: %s\n", folder.c_str(), why.c_str());
     return;
@@ -234,20 +250,11 @@ bool Preview::step(int waitMs) {
 
 void Preview::reload() {
   std::fprintf(out_, "reload of %s\n", folder_.c_str());
-  bool loads = false;
-  std::vector<std::string> lines;
-  std::string why;
-  std::vector<std::string> used;
-  {
-    Session trial(folder_);
-    dropSizePassRepeats(trial);
-    lines = diagnosticLines(trial.diagnostics);
-    printDiagnostics(trial.diagnostics, out_);
-    loads = trial.opened;
-    why = whyNot(trial.diagnostics);
-    used = trial.diagnostics.filesUsed;
-  }
-  watchFiles(used, loads);
+  const TrialLoad trial = tryLoad(folder_, out_);
+  const bool loads = trial.loads;
+  const std::string& why = trial.why;
+  const std::vector<std::string>& lines = trial.lines;
+  watchFiles(trial.used, loads);
   if (!loads) {
     ++failedReloads_;
     report("reload failed: " + why + ", keeping the last good skin", true, lines);
