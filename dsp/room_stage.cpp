@@ -8,6 +8,12 @@
 #include <emmintrin.h>
 #define TONMARK_ROOM_SSE2 1
 #endif
+// 32-bit x86 has eight vector registers, too few for the output filters'
+// two pairs of state and coefficients: there the state that is not needed
+// until a step later is kept in memory (see PairWithSlack).
+#if defined(TONMARK_ROOM_SSE2) && !(defined(__x86_64__) || defined(_M_X64))
+#define TONMARK_ROOM_SLACK_IN_MEMORY 1
+#endif
 
 namespace dsp {
 
@@ -22,6 +28,34 @@ bool sameBits(float a, float b) {
 
 const float kBaseDelays[RoomStage::kTapCount] = {36.0f, 73.0f, 127.0f, 146.0f, 197.0f, 347.0f};
 const float kBaseGains[RoomStage::kTapCount] = {14.0f, 12.0f, 12.0f, 12.0f, 12.0f, 10.0f};
+
+#if defined(TONMARK_ROOM_SLACK_IN_MEMORY)
+// BiquadDF1Pair::run's arithmetic with only the last output, which every
+// step waits on, held in a register (y1, a variable of the caller's). The
+// inputs' history and the older output are needed a step or more after they
+// are made, so they go to memory and come back in time, and the
+// coefficients are read from memory: left to itself the compiler spills
+// whichever values it likes, the last output among them, and each step then
+// waits for a store and a load.
+struct Slack {
+  __m128d x1, x2, y2;
+};
+
+inline __m128 runWithSlack(const BiquadDF1Pair& c, __m128d& y1, Slack& slack, __m128 in) {
+  __m128d x = _mm_cvtps_pd(in);
+  __m128d feed = _mm_add_pd(_mm_add_pd(_mm_mul_pd(c.b0, x), _mm_mul_pd(c.b1, slack.x1)),
+                            _mm_mul_pd(c.b2, slack.x2));
+  __m128d back = _mm_add_pd(_mm_mul_pd(c.a1, y1), _mm_mul_pd(c.a2, slack.y2));
+  __m128 y = _mm_cvtpd_ps(_mm_sub_pd(feed, back));
+  slack.x2 = slack.x1;
+  slack.x1 = x;
+  slack.y2 = y1;
+  y1 = _mm_cvtps_pd(y);
+  // The slack is stored here and loaded again for the next step.
+  asm("" : "+m"(slack));
+  return y;
+}
+#endif
 
 }  // namespace
 
@@ -235,7 +269,60 @@ void RoomStage::processPass(float* buffer, int32_t n) {
   BiquadDF1 hp2 = highPass2_;
   BiquadDF1 lp = lowPass_;
   float offset = denormalOffset_;
-#if defined(TONMARK_ROOM_SSE2)
+#if defined(TONMARK_ROOM_SLACK_IN_MEMORY)
+  // As below (the second high-pass two samples behind the first, the
+  // low-pass one more behind), with the values passed between the filters
+  // through memory as well: the first high-pass's output for sample i
+  // replaces dry_[i], where the second reads it two steps later, and the
+  // second's output goes to buffer[i], where the low-pass reads it a step
+  // later and leaves its own.
+  if (n >= 3) {
+    dry_[0] = hp1.run(dry_[0] + offset);
+    dry_[1] = hp1.run(dry_[1] - offset);
+    BiquadDF1 idle;
+    BiquadDF1Pair pairState(hp1, hp2);
+    BiquadDF1Pair lowState(lp, idle);
+    __m128d pairY1 = pairState.y1, lowY1 = lowState.y1;
+    Slack pairSlack{pairState.x1, pairState.x2, pairState.y2};
+    Slack lowSlack{lowState.x1, lowState.x2, lowState.y2};
+    auto high = [&](int32_t i, float off) {
+      __m128 in = _mm_add_ps(_mm_setr_ps(dry_[i], dry_[i - 2], 0.0f, 0.0f), _mm_set1_ps(off));
+      __m128 y = runWithSlack(pairState, pairY1, pairSlack, in);
+      _mm_store_ss(dry_ + i, y);
+      _mm_store_ss(buffer + i - 2, _mm_shuffle_ps(y, y, 1));
+    };
+    high(2, offset);
+    offset = -offset;
+    for (int32_t i = 3; i < n; ++i) {
+      // offset is the offset of samples i and i - 2.
+      high(i, offset);
+      __m128 v = _mm_load_ss(buffer + i - 3);
+      _mm_store_ss(buffer + i - 3, runWithSlack(lowState, lowY1, lowSlack, v));
+      offset = -offset;
+    }
+    pairState.x1 = pairSlack.x1;
+    pairState.x2 = pairSlack.x2;
+    pairState.y1 = pairY1;
+    pairState.y2 = pairSlack.y2;
+    lowState.x1 = lowSlack.x1;
+    lowState.x2 = lowSlack.x2;
+    lowState.y1 = lowY1;
+    lowState.y2 = lowSlack.y2;
+    pairState.store(hp1, hp2);
+    lowState.store(lp, idle);
+    // offset is the offset of sample n, and so of sample n - 2.
+    buffer[n - 3] = lp.run(buffer[n - 3]);
+    buffer[n - 2] = lp.run(hp2.run(dry_[n - 2] + offset));
+    buffer[n - 1] = lp.run(hp2.run(dry_[n - 1] - offset));
+  } else {
+    for (int32_t i = 0; i < n; ++i) {
+      float u = hp1.run(dry_[i] + offset);
+      float v = hp2.run(u + offset);
+      buffer[i] = lp.run(v);
+      offset = -offset;
+    }
+  }
+#elif defined(TONMARK_ROOM_SSE2)
   // The two high-passes as the two lanes of one double-precision pair, the
   // first at sample i and the second two samples behind, at i - 2 (so that
   // the first's output is a step old when the second takes it), and the
