@@ -14,10 +14,16 @@
 #if defined(TONMARK_BIQUAD_SSE2) && (defined(__x86_64__) || defined(_M_X64))
 #define TONMARK_PREAMP_FRONT_PAIR 1
 #endif
+#if defined(TONMARK_SHAPER_SSE2) && (defined(__x86_64__) || defined(_M_X64))
+#define TONMARK_PREAMP_SHAPE_IN_FRONT 1
+#endif
 
 namespace dsp {
 
 namespace {
+
+// Samples the front loop runs ahead of the interpolation and lookups.
+constexpr int32_t kShapeLag = 16;
 
 // Clamps x to -limit..limit; a NaN becomes -limit, so no table index is
 // ever formed from it.
@@ -127,6 +133,35 @@ void PreampStage::processDistortion(float* buffer, int32_t n, PowerampStage* pow
     const float* t = shaper_.t;
     float p = previousSample_;
     float* clipped = boosted_;
+    // shape(k) interpolates sample k four times (from p, the sample before
+    // it) and looks the four points up.
+#if defined(TONMARK_SHAPER_SSE2)
+    // Lane k holds qk; lane 0 is p + 0 * c, which is p.
+    const __m128 fromP = _mm_setr_ps(1.0f, 0.75f, 0.5f, 0.25f);
+    const __m128 fromC = _mm_setr_ps(0.0f, 0.25f, 0.5f, 0.75f);
+    const __m128 scale = _mm_set1_ps(2047.0f);
+    const __m128 centre = _mm_set1_ps(2048.0f);
+    auto shape = [&](int32_t k) {
+      float c = clipped[k];
+      __m128 q = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(p), fromP), _mm_mul_ps(_mm_set1_ps(c), fromC));
+      _mm_storeu_ps(shaped_ + 4 * k, lookup4(t, _mm_add_ps(_mm_mul_ps(scale, q), centre)));
+      p = c;
+    };
+#else
+    auto shape = [&](int32_t k) {
+      float c = clipped[k];
+      float q1 = 0.75f * p + 0.25f * c;
+      float q2 = 0.5f * p + 0.5f * c;
+      float q3 = 0.25f * p + 0.75f * c;
+      shaped_[4 * k] = shaper_.lookup(2047.0f * p + 2048.0f);
+      shaped_[4 * k + 1] = shaper_.lookup(2047.0f * q1 + 2048.0f);
+      shaped_[4 * k + 2] = shaper_.lookup(2047.0f * q2 + 2048.0f);
+      shaped_[4 * k + 3] = shaper_.lookup(2047.0f * q3 + 2048.0f);
+      p = c;
+    };
+#endif
+    // Samples shaped so far.
+    int32_t shapedCount = 0;
     // front(y) takes sample i's low-pass output y and gives its boosted
     // value, leaving its bias in envelope.
     auto front = [&](float y) {
@@ -173,7 +208,7 @@ void PreampStage::processDistortion(float* buffer, int32_t n, PowerampStage* pow
       b2 = b1;
       v1 = v;
       b1 = envelope;
-      for (int32_t i = 2; i < m; ++i) {
+      auto step = [&](int32_t i) {
         float u;
         v = both(i, u);
         float b = envelope;
@@ -182,7 +217,21 @@ void PreampStage::processDistortion(float* buffer, int32_t n, PowerampStage* pow
         b2 = b1;
         v1 = v;
         b1 = b;
+      };
+      int32_t i = 2;
+#if defined(TONMARK_PREAMP_SHAPE_IN_FRONT)
+      // The interpolation and lookups of sample i - 2 - kShapeLag in the
+      // same loop: their clipped input left the front long ago, so they
+      // fill the issue slots that the front's recurrences leave idle.
+      for (const int32_t end = std::min(m, kShapeLag + 2); i < end; ++i) step(i);
+      for (; i < m; ++i) {
+        shape(i - 2 - kShapeLag);
+        step(i);
       }
+      shapedCount = std::max(0, m - 2 - kShapeLag);
+#else
+      for (; i < m; ++i) step(i);
+#endif
 #if defined(TONMARK_PREAMP_FRONT_PAIR)
       pair.store(lp, mid);
 #endif
@@ -198,31 +247,7 @@ void PreampStage::processDistortion(float* buffer, int32_t n, PowerampStage* pow
     boostGain_ = gain;
     envelope_ = envelope;
     flags_ = gliding ? (flags_ | kBoostGliding) : (flags_ & ~kBoostGliding);
-#if defined(TONMARK_SHAPER_SSE2)
-    // Lane k holds qk; lane 0 is p + 0 * c, which is p.
-    const __m128 fromP = _mm_setr_ps(1.0f, 0.75f, 0.5f, 0.25f);
-    const __m128 fromC = _mm_setr_ps(0.0f, 0.25f, 0.5f, 0.75f);
-    const __m128 scale = _mm_set1_ps(2047.0f);
-    const __m128 centre = _mm_set1_ps(2048.0f);
-    for (int32_t i = 0; i < m; ++i) {
-      float c = clipped[i];
-      __m128 q = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(p), fromP), _mm_mul_ps(_mm_set1_ps(c), fromC));
-      _mm_storeu_ps(shaped_ + 4 * i, lookup4(t, _mm_add_ps(_mm_mul_ps(scale, q), centre)));
-      p = c;
-    }
-#else
-    for (int32_t i = 0; i < m; ++i) {
-      float c = clipped[i];
-      float q1 = 0.75f * p + 0.25f * c;
-      float q2 = 0.5f * p + 0.5f * c;
-      float q3 = 0.25f * p + 0.75f * c;
-      shaped_[4 * i] = shaper_.lookup(2047.0f * p + 2048.0f);
-      shaped_[4 * i + 1] = shaper_.lookup(2047.0f * q1 + 2048.0f);
-      shaped_[4 * i + 2] = shaper_.lookup(2047.0f * q2 + 2048.0f);
-      shaped_[4 * i + 3] = shaper_.lookup(2047.0f * q3 + 2048.0f);
-      p = c;
-    }
-#endif
+    for (int32_t k = shapedCount; k < m; ++k) shape(k);
     previousSample_ = p;
 
     // Back to the base rate in two half-band steps.
