@@ -22,8 +22,12 @@ namespace dsp {
 
 namespace {
 
-// Samples the front loop runs ahead of the interpolation and lookups.
-constexpr int32_t kShapeLag = 16;
+// Samples by which the interpolation and lookups trail the clip in the
+// front loop (x86-64): far enough that the clipped sample they read is
+// stored, not still at the end of the previous step's high-pass (one behind
+// is slower than two separate loops), and near enough that few samples are
+// left to the plain loop at a pass's end.
+constexpr int32_t kShapeLag = 2;
 
 // Clamps x to -limit..limit; a NaN becomes -limit, so no table index is
 // ever formed from it.
@@ -119,8 +123,9 @@ void PreampStage::processDistortion(float* buffer, int32_t n, PowerampStage* pow
     // (front), the mid boost (middle), then the high-pass and the clip
     // (back). The three run staggered, front at sample i, middle at i - 1,
     // back at i - 2, so that each step's three recursions do not wait on one
-    // another; each filter still sees its samples in order. The four-times
-    // interpolation and the lookups follow as a pass of their own.
+    // another; each filter still sees its samples in order. On x86-64 the
+    // four-times interpolation and the lookups run in the same loop a few
+    // samples behind the clip; elsewhere they follow as a pass of their own.
     BiquadDF2 lp = inputLowPass_;
     BiquadDF2 mid = midBoost_;
     BiquadDF2 hp = highPass_;
@@ -160,7 +165,7 @@ void PreampStage::processDistortion(float* buffer, int32_t n, PowerampStage* pow
       p = c;
     };
 #endif
-    // Samples shaped so far.
+    // Samples shaped so far; the rest are shaped after the front loop.
     int32_t shapedCount = 0;
     // front(y) takes sample i's low-pass output y and gives its boosted
     // value, leaving its bias in envelope.
@@ -221,8 +226,8 @@ void PreampStage::processDistortion(float* buffer, int32_t n, PowerampStage* pow
       int32_t i = 2;
 #if defined(TONMARK_PREAMP_SHAPE_IN_FRONT)
       // The interpolation and lookups of sample i - 2 - kShapeLag in the
-      // same loop: their clipped input left the front long ago, so they
-      // fill the issue slots that the front's recurrences leave idle.
+      // same loop: they wait on nothing in flight, so they take the issue
+      // slots that the front's recurrences leave idle.
       for (const int32_t end = std::min(m, kShapeLag + 2); i < end; ++i) step(i);
       for (; i < m; ++i) {
         shape(i - 2 - kShapeLag);
