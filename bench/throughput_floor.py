@@ -115,7 +115,7 @@ def samples_of(log):
 
 # objdump text -> something llvm-mca parses
 def clean(text):
-    t = re.sub(r"\s+<[^>]*>", "", text)
+    t = re.sub(r"\s+<.*$", "", text)  # a branch target's symbol (its name may hold <, > and #)
     t = re.sub(r"^(notrack|bnd|data16|cs|ds)\s+", "", t)
     m = re.match(r"^(j\w+|call\w*)\s+[0-9a-f]+$", t)
     if m:

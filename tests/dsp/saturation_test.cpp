@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "dsp/biquad.h"
@@ -59,6 +61,95 @@ TEST(HalfbandDecimator, DirectCurrentPassesWithUnityGain) {
   float y = 0.0f;
   for (int i = 0; i < 20000; ++i) y = d.processPair(1.0f, 1.0f);
   EXPECT_NEAR(y, 1.0f, 1e-6f);
+}
+
+std::vector<uint32_t> decimatorBits(const dsp::HalfbandDecimator& d) {
+  std::vector<uint32_t> bits;
+  d.forEachState([&bits](float v) {
+    uint32_t b;
+    std::memcpy(&b, &v, sizeof b);
+    bits.push_back(b);
+  });
+  return bits;
+}
+
+// A test signal at the high rate: a loud sine with spikes, so that every
+// section's state matters.
+std::vector<float> decimatorInput(int64_t start, int n) {
+  std::vector<float> v(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    int64_t t = start + i;
+    v[static_cast<size_t>(i)] = static_cast<float>(0.9 * std::sin(0.0173 * static_cast<double>(t)) + (t % 29 == 0 ? 3.0 : 0.0));
+  }
+  return v;
+}
+
+// processBlock, processTwoStages and processThreeStages play exactly the
+// scalar pair-by-pair steps, outputs and carried state, on block lengths
+// shorter than their loops' priming, just long enough, one more and long,
+// one after another on the same objects.
+TEST(HalfbandDecimator, BlockLoopsArePairByPair) {
+  const int lengths[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 31, 64, 256, 1, 3};
+  dsp::HalfbandDecimator one, oneRef;
+  dsp::HalfbandDecimator first, second, firstRef, secondRef;
+  dsp::HalfbandDecimator tFirst, tSecond, third, tFirstRef, tSecondRef, thirdRef;
+  float carried = 0.25f, carriedRef = 0.25f;
+  int64_t t = 0;
+  for (int n : lengths) {
+    SCOPED_TRACE("block of " + std::to_string(n));
+    // One decimator, out in place.
+    std::vector<float> in = decimatorInput(t, 2 * n);
+    std::vector<float> ref(static_cast<size_t>(n));
+    for (int m = 0; m < n; ++m) ref[m] = oneRef.processPair(in[2 * m], in[2 * m + 1]);
+    one.processBlock(in.data(), in.data(), n);
+    ASSERT_EQ(0, std::memcmp(in.data(), ref.data(), ref.size() * sizeof(float)));
+    ASSERT_EQ(decimatorBits(one), decimatorBits(oneRef));
+
+    // Two in a row, out in place.
+    in = decimatorInput(t, 4 * n);
+    std::vector<float> in3 = in;
+    std::vector<float> mid(static_cast<size_t>(2 * n));
+    for (int m = 0; m < 2 * n; ++m) mid[m] = firstRef.processPair(in[2 * m], in[2 * m + 1]);
+    for (int m = 0; m < n; ++m) ref[m] = secondRef.processPair(mid[2 * m], mid[2 * m + 1]);
+    dsp::HalfbandDecimator::processTwoStages(first, second, in.data(), in.data(), n);
+    ASSERT_EQ(0, std::memcmp(in.data(), ref.data(), ref.size() * sizeof(float)));
+    ASSERT_EQ(decimatorBits(first), decimatorBits(firstRef));
+    ASSERT_EQ(decimatorBits(second), decimatorBits(secondRef));
+
+#if defined(TONMARK_HALFBAND_SSE2)
+    // Three: the third's pair j is formed from the second's output j and a
+    // carried value, as the pre-amplifier feeds the power amplifier.
+    for (int m = 0; m < 2 * n; ++m) mid[m] = tFirstRef.processPair(in3[2 * m], in3[2 * m + 1]);
+    for (int m = 0; m < n; ++m) ref[m] = tSecondRef.processPair(mid[2 * m], mid[2 * m + 1]);
+    auto pairFrom = [](float z, float& c) {
+      float first = c + z, second = 0.5f * z;
+      c = z;
+      return std::pair<float, float>(first, second);
+    };
+    for (int m = 0; m < n; ++m) {
+      auto [a, b] = pairFrom(ref[m], carriedRef);
+      ref[m] = thirdRef.processPair(a, b);
+    }
+    int next = 0;
+    std::vector<float> out(static_cast<size_t>(n));
+    auto feed = [&](int j) {
+      EXPECT_EQ(j, next++);
+      auto [a, b] = pairFrom(out[j], carried);
+      return _mm_setr_ps(a, b, 0.0f, 0.0f);
+    };
+    int done = dsp::HalfbandDecimator::processThreeStages(tFirst, tSecond, third, in3.data(), out.data(), n, feed);
+    ASSERT_EQ(done, next);
+    for (int m = done; m < n; ++m) {
+      auto [a, b] = pairFrom(out[m], carried);
+      out[m] = third.processPair(a, b);
+    }
+    ASSERT_EQ(0, std::memcmp(out.data(), ref.data(), ref.size() * sizeof(float)));
+    ASSERT_EQ(decimatorBits(tFirst), decimatorBits(tFirstRef));
+    ASSERT_EQ(decimatorBits(tSecond), decimatorBits(tSecondRef));
+    ASSERT_EQ(decimatorBits(third), decimatorBits(thirdRef));
+#endif
+    t += 4 * n;
+  }
 }
 
 TEST(Shaper, TableHoldsTanhPlusOffset) {
