@@ -7,11 +7,10 @@
 
 #if defined(__SSE2__) || defined(__x86_64__) || defined(_M_X64)
 #include <emmintrin.h>
-
-#include <type_traits>
-#include <utility>
 #define TONMARK_HALFBAND_SSE2 1
 #endif
+#include <type_traits>
+#include <utility>
 // The fused two-stage loop needs the sixteen vector registers of x86-64; on
 // 32-bit x86 (eight) its state would spill, so there the stages run apart.
 #if defined(__x86_64__) || defined(_M_X64)
@@ -42,7 +41,8 @@ struct HalfbandDecimator {
     for (float v : b) f(v);
   }
 
-  // n output samples from 2n input samples; out may be in.
+  // n output samples from 2n input samples; out may be in. Skewed where the
+  // build says (kBlockSkew, see Skew).
   void processBlock(const float* in, float* out, int n) {
 #if defined(TONMARK_HALFBAND_SSE2)
     if (n >= (kBlockSkew != 0 ? depthOf(kBlockSkew) : 1)) {
@@ -111,15 +111,6 @@ struct HalfbandDecimator {
                                                           {kCoefA[2], kCoefB[2], kCoefA[2], kCoefB[2]},
                                                           {kCoefA[3], kCoefB[3], kCoefA[3], kCoefB[3]}};
 
-  // The skew of each loop (see Skew), per build.
-#if defined(TONMARK_HALFBAND_FUSED)
-  static constexpr unsigned kBlockSkew = 0b1110;
-  static constexpr unsigned kFirstSkew = 0b1110;
-  static constexpr unsigned kSecondSkew = 0b1110;
-#else
-  static constexpr unsigned kBlockSkew = 0;
-#endif
-
   Lanes lanes() const {
     return Lanes{_mm_setr_ps(inA, inB, 0.0f, 0.0f), _mm_setr_ps(a[0], b[0], 0.0f, 0.0f),
                  _mm_setr_ps(a[1], b[1], 0.0f, 0.0f), _mm_setr_ps(a[2], b[2], 0.0f, 0.0f),
@@ -173,6 +164,17 @@ struct HalfbandDecimator {
   // whose samples come out of its drain (and the step before, so that they
   // pair up) run after the loop.
   static constexpr int tailPairs(unsigned b) { return (depthOf(b) + 1) / 2; }
+  // The skew of each loop, per build. On 32-bit x86 the skewed state (eight
+  // vectors for a decimator) does not fit the eight vector registers: the
+  // fully skewed processBlock took twice the plain loop's time there, the
+  // half skew as long as the plain loop, so it stays plain.
+#if defined(TONMARK_HALFBAND_FUSED)
+  static constexpr unsigned kBlockSkew = kSkewFull;
+  static constexpr unsigned kFirstSkew = kSkewFull;
+  static constexpr unsigned kSecondSkew = kSkewFull;
+#else
+  static constexpr unsigned kBlockSkew = 0;
+#endif
   // No level: the range that leaves lanes 2 and 3 as they are.
   static constexpr int kNoLevel = 4;
 
@@ -278,8 +280,8 @@ struct HalfbandDecimator {
   }
 
   // processBlock skewed by B (n >= its depth, and n >= 1; pattern 0 is the
-  // plain loop). The chains' previous input is
-  // read again from in (out overwrites no input sample still to be read).
+  // plain loop). Skewed, the chains' previous input is read again from in
+  // (out overwrites no input sample still to be read).
   template <unsigned B>
   void skewedBlock(const float* in, float* out, int n) {
     constexpr int D = depthOf(B);
@@ -294,8 +296,12 @@ struct HalfbandDecimator {
         sections<B, 0, I>(s, x(I), x(I - 1));
       });
     }
-    for (int m = D > 0 ? D : 1; m < n; ++m) out[m - D] = skewStep<B, 0, D>(s, x(m), x(m - 1));
-    s.held = x(n - 1);
+    if constexpr (D == 0) {
+      for (int m = 1; m < n; ++m) out[m] = skewStep<B, 0, 0>(s, x(m));
+    } else {
+      for (int m = D; m < n; ++m) out[m - D] = skewStep<B, 0, D>(s, x(m), x(m - 1));
+      s.held = x(n - 1);
+    }
     unrolled<D>([&](auto j) TONMARK_HALFBAND_INLINE {
       constexpr int J = decltype(j)::value + 1;
       out[n - 1 - D + J] = skewStep<B, J, D>(s, _mm_setzero_ps());
