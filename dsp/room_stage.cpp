@@ -214,6 +214,11 @@ void RoomStage::processPass(float* buffer, int32_t n) {
       __m128 w = _mm_cvtepi32_ps(index);
       __m128 size = _mm_loadu_ps(sizeOf_ + i);
       __m128 acc = zero;
+      // The six taps written out (the same sums in the same order), so that
+      // a group of four samples is one stretch of code without a branch
+      // back: the taps' loads, lookups and sums of one group overlap those
+      // of the next.
+#pragma GCC unroll 6
       for (int k = 0; k < kTapCount; ++k) {
         __m128 pos = _mm_sub_ps(w, _mm_mul_ps(_mm_set1_ps(delays[k]), size));
         pos = _mm_add_ps(pos, _mm_and_ps(_mm_cmplt_ps(pos, zero), ring));
