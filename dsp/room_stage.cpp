@@ -196,7 +196,13 @@ void RoomStage::processPass(float* buffer, int32_t n) {
   }
   float* line = delayLine_;
   const int32_t first = writeIndex_;
-  for (int32_t i = 0; i < n; ++i) line[(first + i) & kLineMask] = buffer[i];
+  {
+    // The pass into the ring in at most two straight copies (the same
+    // slots as one masked index a sample).
+    const int32_t untilEnd = std::min(n, kLineLength - first);
+    std::memcpy(line + first, buffer, sizeof(float) * static_cast<size_t>(untilEnd));
+    std::memcpy(line, buffer + untilEnd, sizeof(float) * static_cast<size_t>(n - untilEnd));
+  }
   int32_t i = 0;
 #if defined(TONMARK_ROOM_SSE2)
   // Four samples at a time, one lane each: every lane does exactly the
