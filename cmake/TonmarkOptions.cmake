@@ -14,6 +14,18 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86)$")
   add_compile_options(-msse2 -mfpmath=sse)
 endif()
 
+# GCC's scheduling before register allocation, with the register pressure in
+# view, for the dsp sources whose loops it makes faster on 32-bit x86 (the
+# eight vector registers): dsp/CMakeLists.txt names them. It changes the
+# order of instructions, never a result. Measured under wine: on the
+# compressor and tone loop the chain 2-2.5 % faster (clean 4-5 %) on three
+# successive trees; on the whole library up to 6 % slower (the pre-amplifier's
+# loops lose), and on x86-64 13-19 % slower. Measure again when a loop changes.
+set(TONMARK_DSP_SCHEDULING)
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86)$" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(TONMARK_DSP_SCHEDULING -fsched-pressure -fschedule-insns)
+endif()
+
 # float-cast-overflow is not part of GCC's "undefined": a float that does not
 # fit the integer it is converted to (a table index, a sample count) is
 # undefined behaviour as well.
