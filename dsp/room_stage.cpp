@@ -179,8 +179,13 @@ void RoomStage::processPass(float* buffer, int32_t n) {
       break;
     }
   }
-  std::fill(mixOf_ + settled, mixOf_ + n, mixCurrent);
-  std::fill(sizeOf_ + settled, sizeOf_ + n, sizeCurrent);
+  // Glides settled from the first step on leave one value for the whole pass:
+  // then only the first four entries are filled, and every sample reads them
+  // (keep masks the index to 0).
+  const int32_t keep = settled == 1 ? 0 : -1;
+  const int32_t filled = settled == 1 ? std::min(n, 4) : n;
+  std::fill(mixOf_ + settled, mixOf_ + filled, mixCurrent);
+  std::fill(sizeOf_ + settled, sizeOf_ + filled, sizeCurrent);
   mixCurrent_ = mixCurrent;
   cutoffCurrent_ = cutoffCurrent;
   sizeCurrent_ = sizeCurrent;
@@ -218,7 +223,7 @@ void RoomStage::processPass(float* buffer, int32_t n) {
     for (; i + 4 <= n; i += 4) {
       __m128i index = _mm_and_si128(_mm_add_epi32(_mm_set1_epi32(first + i), lanes), mask);
       __m128 w = _mm_cvtepi32_ps(index);
-      __m128 size = _mm_loadu_ps(sizeOf_ + i);
+      __m128 size = _mm_loadu_ps(sizeOf_ + (i & keep));
       __m128 acc = zero;
       // The six taps written out (the same sums in the same order), so that
       // a group of four samples is one stretch of code without a branch
@@ -249,7 +254,7 @@ void RoomStage::processPass(float* buffer, int32_t n) {
         __m128 term = _mm_mul_ps(_mm_add_ps(lo, _mm_mul_ps(f, _mm_sub_ps(hi, lo))), _mm_set1_ps(gains[k]));
         acc = _mm_add_ps(acc, term);
       }
-      __m128 y = _mm_add_ps(_mm_mul_ps(acc, _mm_loadu_ps(mixOf_ + i)), _mm_loadu_ps(buffer + i));
+      __m128 y = _mm_add_ps(_mm_mul_ps(acc, _mm_loadu_ps(mixOf_ + (i & keep))), _mm_loadu_ps(buffer + i));
       _mm_storeu_ps(dry_ + i, _mm_mul_ps(y, _mm_set1_ps(0.43f)));
     }
   }
@@ -257,7 +262,7 @@ void RoomStage::processPass(float* buffer, int32_t n) {
   for (; i < n; ++i) {
     const int32_t writeIndex = (first + i) & kLineMask;
     const float w = static_cast<float>(writeIndex);
-    const float size = sizeOf_[i];
+    const float size = sizeOf_[i & keep];
     float acc = 0.0f;
     for (int k = 0; k < kTapCount; ++k) {
       float pos = w - delays[k] * size;
@@ -271,7 +276,7 @@ void RoomStage::processPass(float* buffer, int32_t n) {
       float lo = line[j];
       acc += (lo + f * (line[(j + 1) & kLineMask] - lo)) * gains[k];
     }
-    dry_[i] = (acc * mixOf_[i] + buffer[i]) * 0.43f;
+    dry_[i] = (acc * mixOf_[i & keep] + buffer[i]) * 0.43f;
   }
   writeIndex_ = (first + n) & kLineMask;
 
