@@ -92,9 +92,9 @@ TEST(StageBlocks, SameBitsSampleBySampleAndInBlocks) {
     std::vector<float> in = left;
     for (float& v : in) v *= c.gain;
     std::vector<float> serial = runInBlocks(c, in, 1);
-    // 4 and 5: the pre-amplifier's shortest passes with samples shaped
-    // inside its front loop.
-    for (size_t block : {3u, 4u, 5u, 256u, 1000u, 40000u}) {
+    // 2 to 6: the pre-amplifier's shortest passes through its staggered
+    // front loop, without and with samples shaped inside it.
+    for (size_t block : {2u, 3u, 4u, 5u, 6u, 256u, 1000u, 40000u}) {
       std::vector<float> blocks = runInBlocks(c, in, block);
       EXPECT_EQ(std::memcmp(serial.data(), blocks.data(), serial.size() * sizeof(float)), 0)
           << c.name << " in blocks of " << block;
