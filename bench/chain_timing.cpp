@@ -292,5 +292,26 @@ int main(int argc, char** argv) {
     std::printf("against the reference in this run: distortion x%.3f (%.1f ns there), clean x%.3f (%.1f ns there)\n",
                 distorted.ratio, distorted.reference, clean.ratio, clean.reference);
   }
+#if defined(TONMARK_BENCH_REFERENCE_IS_BASELINE)
+  // The targets were set from this tree's figures on the machine they were
+  // measured on (distortion 45 ns a sample, clean 27, the 32-bit DLL 64):
+  // 30, 18 and 40 ns are those figures times 2/3, 2/3 and 5/8. On a machine
+  // whose speed moves with its load, the ratio in one run is the comparable
+  // figure.
+#if defined(_WIN32) && !defined(_WIN64)
+  const double distortRatio = 40.0 / 64.0, cleanRatio = 0.0;
+#elif defined(_WIN32)
+  const double distortRatio = 0.0, cleanRatio = 0.0;
+#else
+  const double distortRatio = 30.0 / 45.0, cleanRatio = 18.0 / 27.0;
+#endif
+  if (distortRatio > 0.0) {
+    std::printf("the targets as ratios to this reference (set from its %s): distortion <= x%.3f: %s",
+                cleanRatio > 0.0 ? "45 and 27 ns" : "64 ns", distortRatio,
+                verdict(distorted.ratio, distortRatio));
+    if (cleanRatio > 0.0) std::printf(", clean <= x%.3f: %s", cleanRatio, verdict(clean.ratio, cleanRatio));
+    std::printf("\n");
+  }
+#endif
   return 0;
 }
