@@ -79,11 +79,13 @@ struct HalfbandDecimator {
   // output j, final by then; the third's output j then replaces it in
   // out[j]. feed is called for j = 0, 1, ... in order. Returns how many of
   // the third's samples were done (the caller runs the rest, from out[done]
-  // on); 0 where the loop is not fused or n is short.
+  // on); 0 where the loop is not fused or n is short. The loop calls a local
+  // copy of feed and assigns it back at the end, so a feed that keeps its
+  // state by value keeps it in registers (stores to out cannot alias it).
   static constexpr int kLag = 7;
   template <typename Feed>
   static int processThreeStages(HalfbandDecimator& first, HalfbandDecimator& second,
-                                HalfbandDecimator& third, float* in, float* out, int n, Feed&& feed) {
+                                HalfbandDecimator& third, float* in, float* out, int n, Feed& feed) {
 #if defined(TONMARK_HALFBAND_FUSED)
     if (n >= kLag + depthOf(kSecondSkew) + tailPairs(kFirstSkew)) {
       fusedStages<kFirstSkew, kSecondSkew, kLag>(first, second, third, in, out, n, &feed);
@@ -328,6 +330,12 @@ struct HalfbandDecimator {
     static_assert(kThirdLag == 0 || kThirdLag > DB, "feed(j) reads out[j], final DB iterations after step j");
     constexpr bool kThird = kThirdLag > 0;
     constexpr int kAll = kThird ? 0 : kNoLevel, kAllTo = kThird ? DB : -1;  // the third's full range
+    Feed local = [feed] {
+      if constexpr (kThird)
+        return *feed;
+      else
+        return Feed{};
+    }();
     Skew a = skewed(first.lanes());
     Skew b = kThird ? joined(skewed(second.lanes()), skewed(third.lanes())) : skewed(second.lanes());
     auto x = [in](int m) { return pairAt(in + 2 * m); };
@@ -340,7 +348,7 @@ struct HalfbandDecimator {
     };
     auto fed = [&](__m128 pair, int j) TONMARK_HALFBAND_INLINE {
       if constexpr (kThird)
-        return _mm_movelh_ps(pair, (*feed)(j));
+        return _mm_movelh_ps(pair, local(j));
       else
         return pair;
     };
@@ -389,6 +397,7 @@ struct HalfbandDecimator {
     first.setLanes(plain(a));
     second.setLanes(plain(b));
     if constexpr (kThird) third.setLanes(plain(upper(b)));
+    if constexpr (kThird) *feed = local;
   }
 #endif
 

@@ -44,9 +44,11 @@ inline float clampNanLow(float x, float limit) {
 inline __m128 lookup4(const float* t, __m128 pos) {
   __m128i k = _mm_cvttps_epi32(pos);
   __m128 f = _mm_sub_ps(pos, _mm_cvtepi32_ps(k));
-  alignas(16) int32_t index[4];
+  // The positions are never negative: unsigned indices need no sign
+  // extension to address the table.
+  alignas(16) uint32_t index[4];
   _mm_store_si128(reinterpret_cast<__m128i*>(index), k);
-  auto pair = [t](int32_t i) {
+  auto pair = [t](uint32_t i) {
     return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(t + i)));
   };
   __m128 p01 = _mm_unpacklo_ps(pair(index[0]), pair(index[1]));  // lo0 lo1 hi0 hi1
@@ -55,6 +57,44 @@ inline __m128 lookup4(const float* t, __m128 pos) {
   __m128 hi = _mm_movehl_ps(p23, p01);
   return _mm_add_ps(lo, _mm_mul_ps(f, _mm_sub_ps(hi, lo)));
 }
+
+// Two lookups at once in lanes 0 and 1 (lanes 2 and 3 of pos at a valid
+// position too), each exactly ShaperTable::lookup.
+inline __m128 lookup2(const float* t, __m128 pos) {
+  __m128i k = _mm_cvttps_epi32(pos);
+  __m128 f = _mm_sub_ps(pos, _mm_cvtepi32_ps(k));
+  auto pair = [t](__m128i i) {
+    const float* p = t + static_cast<uint32_t>(_mm_cvtsi128_si32(i));
+    return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+  };
+  __m128 p01 = _mm_unpacklo_ps(pair(k), pair(_mm_shuffle_epi32(k, 1)));  // lo0 lo1 hi0 hi1
+  __m128 hi = _mm_movehl_ps(p01, p01);
+  return _mm_add_ps(p01, _mm_mul_ps(f, _mm_sub_ps(hi, p01)));
+}
+
+// The power amplifier's input pair of sample j formed from the
+// pre-amplifier's output x[j], exactly as PowerampStage::processBlock forms
+// it: the clamped sample and the point half-way from the one before, looked
+// up in lanes 0 and 1. Its state is its own (copied into the decimation
+// loop and back), so that the loop's stores cannot reach it.
+struct PowerFeed {
+  const float* x;
+  const float* table;
+  __m128 previous;  // lane 0; lanes 1 to 3 zero
+
+  __m128 operator()(int32_t j) {
+    // clampNanLow as maxss then minss: maxss gives its second operand for
+    // a NaN, as the comparison does.
+    const __m128 limit = _mm_set_ss(7.9921875f);
+    __m128 v = _mm_add_ss(_mm_load_ss(x + j), _mm_set_ss(1e-20f));
+    v = _mm_min_ss(_mm_max_ss(v, _mm_set_ss(-7.9921875f)), limit);
+    __m128 q1 = _mm_mul_ss(_mm_set_ss(0.5f), _mm_add_ss(previous, v));
+    __m128 pos = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(256.0f), _mm_unpacklo_ps(previous, q1)),
+                            _mm_set1_ps(2048.0f));
+    previous = v;
+    return lookup2(table, pos);
+  }
+};
 #endif
 
 }  // namespace
@@ -264,19 +304,10 @@ void PreampStage::processDistortion(float* buffer, int32_t n, PowerampStage* pow
     // With the power amplifier's decimator in the spare lanes of the second
     // step, a few samples behind: its input pair is formed here from this
     // stage's output exactly as PowerampStage::processBlock forms it.
-    float previous = power->previousSample_;
-    const ShaperTable& powerTable = power->shaper_;
-    auto feed = [&](int32_t j) {
-      float v = clampNanLow(x[j] + 1e-20f, 7.9921875f);
-      float q1 = 0.5f * (previous + v);
-      float first = powerTable.lookup(256.0f * previous + 2048.0f);
-      float second = powerTable.lookup(256.0f * q1 + 2048.0f);
-      previous = v;
-      return _mm_setr_ps(first, second, 0.0f, 0.0f);
-    };
+    PowerFeed feed{x, power->shaper_.t, _mm_set_ss(power->previousSample_)};
     int32_t done = HalfbandDecimator::processThreeStages(decimator4to2_, decimator2to1_,
                                                          power->decimator_, shaped_, x, m, feed);
-    power->previousSample_ = previous;
+    power->previousSample_ = _mm_cvtss_f32(feed.previous);
     power->processBlock(x + done, m - done);
 #else
     HalfbandDecimator::processTwoStages(decimator4to2_, decimator2to1_, shaped_, x, m);

@@ -130,15 +130,24 @@ TEST(HalfbandDecimator, BlockLoopsArePairByPair) {
       auto [a, b] = pairFrom(ref[m], carriedRef);
       ref[m] = thirdRef.processPair(a, b);
     }
-    int next = 0;
     std::vector<float> out(static_cast<size_t>(n));
-    auto feed = [&](int j) {
-      EXPECT_EQ(j, next++);
-      auto [a, b] = pairFrom(out[j], carried);
-      return _mm_setr_ps(a, b, 0.0f, 0.0f);
-    };
+    // The carried value and the call count by value: the loop runs a copy
+    // of the feed and assigns it back.
+    struct Feed {
+      const float* out;
+      float carried;
+      int next;
+      __m128 operator()(int j) {
+        EXPECT_EQ(j, next++);
+        float z = out[j];
+        float a = carried + z, b = 0.5f * z;
+        carried = z;
+        return _mm_setr_ps(a, b, 0.0f, 0.0f);
+      }
+    } feed{out.data(), carried, 0};
     int done = dsp::HalfbandDecimator::processThreeStages(tFirst, tSecond, third, in3.data(), out.data(), n, feed);
-    ASSERT_EQ(done, next);
+    ASSERT_EQ(done, feed.next);
+    carried = feed.carried;
     for (int m = done; m < n; ++m) {
       auto [a, b] = pairFrom(out[m], carried);
       out[m] = third.processPair(a, b);
