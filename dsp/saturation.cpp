@@ -72,12 +72,18 @@ inline __m128 lookup2(const float* t, __m128 pos) {
   return _mm_add_ps(p01, _mm_mul_ps(f, _mm_sub_ps(hi, p01)));
 }
 
+#endif
+
+}  // namespace
+
+#if defined(TONMARK_SHAPER_SSE2)
 // The power amplifier's input pair of sample j formed from the
 // pre-amplifier's output x[j], exactly as PowerampStage::processBlock forms
 // it: the clamped sample and the point half-way from the one before, looked
 // up in lanes 0 and 1. Its state is its own (copied into the decimation
-// loop and back), so that the loop's stores cannot reach it.
-struct PowerFeed {
+// loop and back), so that the loop's stores cannot reach it. Named outside
+// the unnamed namespace so that profiles place the loop it is inlined in.
+struct PreampPowerFeed {
   const float* x;
   const float* table;
   __m128 previous;  // lane 0; lanes 1 to 3 zero
@@ -96,8 +102,6 @@ struct PowerFeed {
   }
 };
 #endif
-
-}  // namespace
 
 void ShaperTable::fill() {
   double x = -4.0;
@@ -186,12 +190,15 @@ void PreampStage::processDistortion(float* buffer, int32_t n, PowerampStage* pow
     const __m128 fromC = _mm_setr_ps(0.0f, 0.25f, 0.5f, 0.75f);
     const __m128 scale = _mm_set1_ps(2047.0f);
     const __m128 centre = _mm_set1_ps(2048.0f);
+    // p in every lane, the last sample's broadcast carried to the next.
+    __m128 pAll = _mm_set1_ps(p);
     auto shape = [&](int32_t k) {
-      float c = clipped[k];
-      __m128 q = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(p), fromP), _mm_mul_ps(_mm_set1_ps(c), fromC));
+      __m128 cAll = _mm_set1_ps(clipped[k]);
+      __m128 q = _mm_add_ps(_mm_mul_ps(pAll, fromP), _mm_mul_ps(cAll, fromC));
       _mm_storeu_ps(shaped_ + 4 * k, lookup4(t, _mm_add_ps(_mm_mul_ps(scale, q), centre)));
-      p = c;
+      pAll = cAll;
     };
+    auto lastShaped = [&] { return _mm_cvtss_f32(pAll); };
 #else
     auto shape = [&](int32_t k) {
       float c = clipped[k];
@@ -204,6 +211,7 @@ void PreampStage::processDistortion(float* buffer, int32_t n, PowerampStage* pow
       shaped_[4 * k + 3] = shaper_.lookup(2047.0f * q3 + 2048.0f);
       p = c;
     };
+    auto lastShaped = [&] { return p; };
 #endif
     // Samples shaped so far; the rest are shaped after the front loop.
     int32_t shapedCount = 0;
@@ -293,7 +301,7 @@ void PreampStage::processDistortion(float* buffer, int32_t n, PowerampStage* pow
     envelope_ = envelope;
     flags_ = gliding ? (flags_ | kBoostGliding) : (flags_ & ~kBoostGliding);
     for (int32_t k = shapedCount; k < m; ++k) shape(k);
-    previousSample_ = p;
+    previousSample_ = lastShaped();
 
     // Back to the base rate in two half-band steps.
 #if defined(TONMARK_HALFBAND_FUSED)
@@ -304,7 +312,7 @@ void PreampStage::processDistortion(float* buffer, int32_t n, PowerampStage* pow
     // With the power amplifier's decimator in the spare lanes of the second
     // step, a few samples behind: its input pair is formed here from this
     // stage's output exactly as PowerampStage::processBlock forms it.
-    PowerFeed feed{x, power->shaper_.t, _mm_set_ss(power->previousSample_)};
+    PreampPowerFeed feed{x, power->shaper_.t, _mm_set_ss(power->previousSample_)};
     int32_t done = HalfbandDecimator::processThreeStages(decimator4to2_, decimator2to1_,
                                                          power->decimator_, shaped_, x, m, feed);
     power->previousSample_ = _mm_cvtss_f32(feed.previous);
