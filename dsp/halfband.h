@@ -375,6 +375,7 @@ struct HalfbandDecimator {
         ++k;
       });
     }
+#pragma GCC unroll 2
     for (; k < n - kTail; ++k) store(skewStep2<BB, 0, DB, kAll, kAllTo>(b, fed(firstPair(k), k - kThirdLag)), true);
     // The first's last step and its drain, in pairs.
     float y[DA + 1];
