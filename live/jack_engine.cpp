@@ -215,7 +215,19 @@ std::vector<PortConnection> JackEngine::connections() {
 
 void JackEngine::closeClient() {
   if (client_ == nullptr) return;
-  jack_client_close(asClient(client_));
+  // A client whose server went away is given up, not closed: the library's
+  // notification thread can end holding the client's lock when the server
+  // goes, and jack_client_close then waits for that lock for ever (with the
+  // library's lock for opening clients held, so no later client would open
+  // either). Seen as a program that never noticed the server had gone, now
+  // and then on a busy machine. What is left behind is a little memory and
+  // the client's few descriptors, once per server that went away (kept in
+  // abandonedClients_); the client's threads have ended with the server.
+  if (serverGone_.load()) {
+    abandonedClients_.push_back(client_);
+  } else {
+    jack_client_close(asClient(client_));
+  }
   client_ = nullptr;
   std::fill(std::begin(ports_), std::end(ports_), nullptr);
   midiPort_ = nullptr;

@@ -148,6 +148,8 @@ class JackEngine {
   std::atomic<uint32_t> wantedSize_{0};
   std::atomic<bool> reconfigure_{false};
   std::atomic<bool> serverGone_{false};
+  // Clients of servers that went away, not closed (see closeClient).
+  std::vector<void*> abandonedClients_;
   std::atomic<uint32_t> xruns_{0};
   std::atomic<bool> rtKnown_{false};
   // The server's frame time of the first block the core ran (for the
