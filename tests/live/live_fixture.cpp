@@ -113,7 +113,13 @@ bool JackServer::start() {
 void JackServer::stop() {
   if (pid_ <= 0) return;
   kill(pid_, SIGTERM);
-  waitpid(pid_, nullptr, 0);
+  // A server that does not end on SIGTERM (one stuck on a client) is
+  // killed: the test goes on and fails where it waits for the server's
+  // end to be noticed, instead of hanging here until ctest's timeout.
+  if (!until([&] { return waitpid(pid_, nullptr, WNOHANG) == pid_; }, 20000)) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
   pid_ = 0;
 }
 
