@@ -52,7 +52,7 @@ unset LV2_PATH
 
 # Ardour knows the VST 3 plug-ins its scanner put in its cache.
 if [ "$format" = VST3 ] &&
-  ! LD_LIBRARY_PATH="$(dirname "$scanner")" timeout 120 "$scanner" -q "$work/home/$user/Tonmark.vst3" </dev/null >"$work/scan.log" 2>&1; then
+  ! LD_LIBRARY_PATH="$(dirname "$scanner")" timeout -k 10 120 "$scanner" -q "$work/home/$user/Tonmark.vst3" </dev/null >"$work/scan.log" 2>&1; then
   cat "$work/scan.log" >&2
   echo "ardour_render: the scanner failed on $bundle" >&2
   exit 1
@@ -60,14 +60,23 @@ fi
 
 # Ardour's Lua tool has been seen to abort while it tears the session down,
 # after the export is complete ("double free or corruption"). An export that
-# the session reported done is compared all the same; a session that did not
-# get that far is tried once more before the test fails.
+# the session reported done (its lines are flushed before the teardown) is
+# compared all the same; a session that did not get that far is tried once
+# more before the test fails. Each session has a deadline of its own (one
+# takes seconds, well under a minute on a busy two-core machine), so that a
+# hung first one leaves time for the second within the test's timeout.
 frames=$((seconds * 48000))
 for attempt in 1 2; do
-  rm -f "$work/out"/*.wav
+  # A fresh session each time (a session of the name that exists would not
+  # be created).
+  rm -rf "$work/out" && mkdir "$work/out"
   TONMARK_ARDOUR_DIR="$work/out" TONMARK_ARDOUR_FRAMES=$frames TONMARK_ARDOUR_PRESET=$preset \
-    TONMARK_ARDOUR_FORMAT=$format timeout 300 "$lua" "$here/ardour/render_session.lua" </dev/null >"$work/session.log" 2>&1
+    TONMARK_ARDOUR_FORMAT=$format timeout -k 10 120 "$lua" "$here/ardour/render_session.lua" </dev/null \
+    >"$work/session.log" 2>&1
   status=$?
+  case $status in
+    124 | 137) echo "ardour_render: the Ardour session did not end within 120 s (attempt $attempt)" >&2 ;;
+  esac
   if [ "$status" -ne 0 ] && grep -q '^exported' "$work/session.log"; then
     echo "ardour_render: Ardour ended with status $status after the export was done; comparing the export" >&2
     status=0

@@ -47,4 +47,11 @@ assert (e:run_export (), "export failed")
 print ("silent frames:", math.floor (ARDOUR.LuaAPI.get_processor_param (gen, 0)))
 print ("cycle:", s:get_block_size ())
 print ("exported")
+-- Out before the session is torn down: Ardour has been seen to abort there,
+-- and what a program that aborts had buffered for a file is lost (the
+-- script would not know that the export was done, nor its silence).
+io.stdout:flush ()
+-- TONMARK_ARDOUR_ABORT=1: this tool aborts here, as it has been seen to
+-- (the test of the script's way with such an end).
+if os.getenv ("TONMARK_ARDOUR_ABORT") == "1" then os.execute ("kill -ABRT $PPID") end
 close_session ()
