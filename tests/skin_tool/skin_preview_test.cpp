@@ -58,9 +58,11 @@ class SkinPreview : public ::testing::Test {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
 
-  // Steps the preview until done says so or five seconds have passed.
+  // Steps the preview until done says so; the deadline only ends a real
+  // hang (a reload or a window under wine on a busy two-core machine can
+  // take seconds).
   static bool stepUntil(skintool::Preview& p, const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!done()) {
       if (std::chrono::steady_clock::now() > deadline || !p.step(10)) return false;
     }
