@@ -94,14 +94,16 @@ def load_counts(path):
                 else:
                     counts[("lib", fn)] += ir
                 continue
-    # Position-independent build: match a function's first executed address
-    # with its symbol to find the load offset.
+    # Position-independent build: the load offset is what most functions'
+    # lowest executed address lies from their symbol (a function whose first
+    # counted instruction is not its entry, such as main, where counting
+    # starts, does not decide it).
+    lowest = {}
     for fnname, ad, _ in pending:
         if fnname in symaddr:
-            offset = ad - symaddr[fnname]
-            break
-    if offset is None:
-        offset = 0
+            lowest[fnname] = min(ad, lowest.get(fnname, ad))
+    votes = collections.Counter(ad - symaddr[f] for f, ad in lowest.items())
+    offset = votes.most_common(1)[0][0] if votes else 0
     per = collections.Counter()
     for fnname, ad, ir in pending:
         per[ad - offset] += ir
