@@ -330,7 +330,7 @@ struct HalfbandDecimator {
     static_assert(kThirdLag == 0 || kThirdLag > DB, "feed(j) reads out[j], final DB iterations after step j");
     constexpr bool kThird = kThirdLag > 0;
     constexpr int kAll = kThird ? 0 : kNoLevel, kAllTo = kThird ? DB : -1;  // the third's full range
-    Feed local = [feed] {
+    Feed local = [&] {
       if constexpr (kThird)
         return *feed;
       else

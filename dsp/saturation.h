@@ -84,9 +84,8 @@ class PreampStage {
   BiquadDF2 highPass_;
   HalfbandDecimator decimator4to2_;
   HalfbandDecimator decimator2to1_;
-  // Scratch of one pass: boosted input, bias, four-times-rate shaped samples.
+  // Scratch of one pass: the clipped input, four-times-rate shaped samples.
   float boosted_[kPassLength];
-  float bias_[kPassLength];
   float shaped_[4 * kPassLength];
 };
 
