@@ -274,12 +274,17 @@ int main(int argc, char** argv) {
       printRow(s.name, 44100.0f, 512, s.distort ? "on" : "off", r);
     }
   }
+  // The targets, and the reference tree's figures they were set from on the
+  // machine that measured it (76a2ade: distortion 45 ns a sample, clean 27,
+  // the 32-bit DLL 64). On a machine whose speed moves with its load, the
+  // ratio to that tree in one run is the comparable figure.
 #if defined(_WIN32) && !defined(_WIN64)
-  const double distortTarget = 40.0, cleanTarget = 0.0;
+  const double distortTarget = 40.0, cleanTarget = 0.0, distortSetFrom = 64.0, cleanSetFrom = 0.0;
 #elif defined(_WIN32)
-  const double distortTarget = 0.0, cleanTarget = 0.0;  // within 10 % of the Linux build
+  // within 10 % of the Linux build
+  const double distortTarget = 0.0, cleanTarget = 0.0, distortSetFrom = 0.0, cleanSetFrom = 0.0;
 #else
-  const double distortTarget = 30.0, cleanTarget = 18.0;
+  const double distortTarget = 30.0, cleanTarget = 18.0, distortSetFrom = 45.0, cleanSetFrom = 27.0;
 #endif
   auto verdict = [](double ns, double target) { return ns <= target ? "met" : "missed"; };
   if (!only.empty()) return 0;
@@ -293,25 +298,24 @@ int main(int argc, char** argv) {
                 distorted.ratio, distorted.reference, clean.ratio, clean.reference);
   }
 #if defined(TONMARK_BENCH_REFERENCE_IS_BASELINE)
-  // The targets were set from this tree's figures on the machine they were
-  // measured on (distortion 45 ns a sample, clean 27, the 32-bit DLL 64):
-  // 30, 18 and 40 ns are those figures times 2/3, 2/3 and 5/8. On a machine
-  // whose speed moves with its load, the ratio in one run is the comparable
-  // figure.
-#if defined(_WIN32) && !defined(_WIN64)
-  const double distortRatio = 40.0 / 64.0, cleanRatio = 0.0;
-#elif defined(_WIN32)
-  const double distortRatio = 0.0, cleanRatio = 0.0;
-#else
-  const double distortRatio = 30.0 / 45.0, cleanRatio = 18.0 / 27.0;
-#endif
-  if (distortRatio > 0.0) {
-    std::printf("the targets as ratios to this reference (set from its %s): distortion <= x%.3f: %s",
-                cleanRatio > 0.0 ? "45 and 27 ns" : "64 ns", distortRatio,
-                verdict(distorted.ratio, distortRatio));
-    if (cleanRatio > 0.0) std::printf(", clean <= x%.3f: %s", cleanRatio, verdict(clean.ratio, cleanRatio));
+  if (distortTarget > 0.0) {
+    const double distortRatio = distortTarget / distortSetFrom;
+    std::printf("the targets as ratios to this reference (set from its ");
+    if (cleanTarget > 0.0) {
+      std::printf("%.0f and %.0f ns", distortSetFrom, cleanSetFrom);
+    } else {
+      std::printf("%.0f ns", distortSetFrom);
+    }
+    std::printf("): distortion <= x%.3f: %s", distortRatio, verdict(distorted.ratio, distortRatio));
+    if (cleanTarget > 0.0) {
+      const double cleanRatio = cleanTarget / cleanSetFrom;
+      std::printf(", clean <= x%.3f: %s", cleanRatio, verdict(clean.ratio, cleanRatio));
+    }
     std::printf("\n");
   }
+#else
+  (void)distortSetFrom;
+  (void)cleanSetFrom;
 #endif
   return 0;
 }

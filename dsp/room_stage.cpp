@@ -55,6 +55,14 @@ inline __m128 runWithSlack(const BiquadDF1Pair& c, __m128d& y1, Slack& slack, __
   asm("" : "+m"(slack));
   return y;
 }
+
+// The pair's state back from the register and the slack.
+inline void settle(BiquadDF1Pair& c, __m128d y1, const Slack& slack) {
+  c.x1 = slack.x1;
+  c.x2 = slack.x2;
+  c.y1 = y1;
+  c.y2 = slack.y2;
+}
 #endif
 
 }  // namespace
@@ -285,6 +293,15 @@ void RoomStage::processPass(float* buffer, int32_t n) {
   BiquadDF1 hp2 = highPass2_;
   BiquadDF1 lp = lowPass_;
   float offset = denormalOffset_;
+  // Sample by sample, for passes too short for the staggered loops below.
+  auto serial = [&] {
+    for (int32_t i = 0; i < n; ++i) {
+      float u = hp1.run(dry_[i] + offset);
+      float v = hp2.run(u + offset);
+      buffer[i] = lp.run(v);
+      offset = -offset;
+    }
+  };
 #if defined(TONMARK_ROOM_SLACK_IN_MEMORY)
   // As below (the second high-pass two samples behind the first, the
   // low-pass one more behind), with the values passed between the filters
@@ -316,14 +333,8 @@ void RoomStage::processPass(float* buffer, int32_t n) {
       _mm_store_ss(buffer + i - 3, runWithSlack(lowState, lowY1, lowSlack, v));
       offset = -offset;
     }
-    pairState.x1 = pairSlack.x1;
-    pairState.x2 = pairSlack.x2;
-    pairState.y1 = pairY1;
-    pairState.y2 = pairSlack.y2;
-    lowState.x1 = lowSlack.x1;
-    lowState.x2 = lowSlack.x2;
-    lowState.y1 = lowY1;
-    lowState.y2 = lowSlack.y2;
+    settle(pairState, pairY1, pairSlack);
+    settle(lowState, lowY1, lowSlack);
     pairState.store(hp1, hp2);
     lowState.store(lp, idle);
     // offset is the offset of sample n, and so of sample n - 2.
@@ -331,12 +342,7 @@ void RoomStage::processPass(float* buffer, int32_t n) {
     buffer[n - 2] = lp.run(hp2.run(dry_[n - 2] + offset));
     buffer[n - 1] = lp.run(hp2.run(dry_[n - 1] - offset));
   } else {
-    for (int32_t i = 0; i < n; ++i) {
-      float u = hp1.run(dry_[i] + offset);
-      float v = hp2.run(u + offset);
-      buffer[i] = lp.run(v);
-      offset = -offset;
-    }
+    serial();
   }
 #elif defined(TONMARK_ROOM_SSE2)
   // The two high-passes as the two lanes of one double-precision pair, the
@@ -373,12 +379,7 @@ void RoomStage::processPass(float* buffer, int32_t n) {
     buffer[n - 2] = lp.run(hp2.run(uA + offset));
     buffer[n - 1] = lp.run(hp2.run(uB - offset));
   } else {
-    for (int32_t i = 0; i < n; ++i) {
-      float u = hp1.run(dry_[i] + offset);
-      float v = hp2.run(u + offset);
-      buffer[i] = lp.run(v);
-      offset = -offset;
-    }
+    serial();
   }
 #else
   // Staggered by a sample each: the first high-pass at sample i, the second
@@ -403,11 +404,8 @@ void RoomStage::processPass(float* buffer, int32_t n) {
     float v = hp2.run(u1 - offset);
     buffer[n - 2] = lp.run(v2);
     buffer[n - 1] = lp.run(v);
-  } else if (n == 1) {
-    float u = hp1.run(dry_[0] + offset);
-    float v = hp2.run(u + offset);
-    buffer[0] = lp.run(v);
-    offset = -offset;
+  } else {
+    serial();
   }
 #endif
   highPass1_ = hp1;

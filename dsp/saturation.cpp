@@ -39,28 +39,40 @@ inline float clampNanLow(float x, float limit) {
 }
 
 #if defined(TONMARK_SHAPER_SSE2)
+// The positions are never negative: unsigned indices need no sign
+// extension to address the table. Entries i and i + 1 in lanes 0 and 1, in
+// one 8-byte load.
+inline __m128 tablePair(const float* t, uint32_t i) {
+  return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(t + i)));
+}
+
+// The entry pairs of the indices in lanes 0 and 1 of k, interleaved: lo0
+// lo1 hi0 hi1. On x86-64 the two indices take one move to an integer
+// register and are split there (the vector pipes are the busy ones).
+inline __m128 lowerPairs(const float* t, __m128i k) {
+#if defined(__x86_64__) || defined(_M_X64)
+  uint64_t k01 = static_cast<uint64_t>(_mm_cvtsi128_si64(k));
+  return _mm_unpacklo_ps(tablePair(t, static_cast<uint32_t>(k01)), tablePair(t, static_cast<uint32_t>(k01 >> 32)));
+#else
+  return _mm_unpacklo_ps(tablePair(t, static_cast<uint32_t>(_mm_cvtsi128_si32(k))),
+                         tablePair(t, static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(k, 1)))));
+#endif
+}
+
 // Four table lookups at once, each lane exactly ShaperTable::lookup. Each
 // lane's two neighbouring entries come in one 8-byte load.
 inline __m128 lookup4(const float* t, __m128 pos) {
   __m128i k = _mm_cvttps_epi32(pos);
   __m128 f = _mm_sub_ps(pos, _mm_cvtepi32_ps(k));
-  // The positions are never negative: unsigned indices need no sign
-  // extension to address the table.
-  auto pair = [t](uint32_t i) {
-    return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(t + i)));
-  };
 #if defined(__x86_64__) || defined(_M_X64)
-  // Two indices a move to an integer register, split there (the vector
-  // pipes are the busy ones).
-  uint64_t k01 = static_cast<uint64_t>(_mm_cvtsi128_si64(k));
-  uint64_t k23 = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(k, k)));
-  __m128 p01 = _mm_unpacklo_ps(pair(static_cast<uint32_t>(k01)), pair(static_cast<uint32_t>(k01 >> 32)));
-  __m128 p23 = _mm_unpacklo_ps(pair(static_cast<uint32_t>(k23)), pair(static_cast<uint32_t>(k23 >> 32)));
+  __m128 p01 = lowerPairs(t, k);                         // lo0 lo1 hi0 hi1
+  __m128 p23 = lowerPairs(t, _mm_unpackhi_epi64(k, k));  // lo2 lo3 hi2 hi3
 #else
+  // 32-bit x86: the four indices through memory.
   alignas(16) uint32_t index[4];
   _mm_store_si128(reinterpret_cast<__m128i*>(index), k);
-  __m128 p01 = _mm_unpacklo_ps(pair(index[0]), pair(index[1]));  // lo0 lo1 hi0 hi1
-  __m128 p23 = _mm_unpacklo_ps(pair(index[2]), pair(index[3]));  // lo2 lo3 hi2 hi3
+  __m128 p01 = _mm_unpacklo_ps(tablePair(t, index[0]), tablePair(t, index[1]));
+  __m128 p23 = _mm_unpacklo_ps(tablePair(t, index[2]), tablePair(t, index[3]));
 #endif
   __m128 lo = _mm_movelh_ps(p01, p23);
   __m128 hi = _mm_movehl_ps(p23, p01);
@@ -72,17 +84,7 @@ inline __m128 lookup4(const float* t, __m128 pos) {
 inline __m128 lookup2(const float* t, __m128 pos) {
   __m128i k = _mm_cvttps_epi32(pos);
   __m128 f = _mm_sub_ps(pos, _mm_cvtepi32_ps(k));
-  auto pair = [t](uint32_t i) {
-    return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(t + i)));
-  };
-#if defined(__x86_64__) || defined(_M_X64)
-  uint64_t k01 = static_cast<uint64_t>(_mm_cvtsi128_si64(k));
-  __m128 p01 = _mm_unpacklo_ps(pair(static_cast<uint32_t>(k01)), pair(static_cast<uint32_t>(k01 >> 32)));
-#else
-  __m128 p01 = _mm_unpacklo_ps(pair(static_cast<uint32_t>(_mm_cvtsi128_si32(k))),
-                               pair(static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(k, 1)))));
-#endif
-  // lo0 lo1 hi0 hi1
+  __m128 p01 = lowerPairs(t, k);
   __m128 hi = _mm_movehl_ps(p01, p01);
   return _mm_add_ps(p01, _mm_mul_ps(f, _mm_sub_ps(hi, p01)));
 }
